@@ -1,0 +1,41 @@
+// The platform-independent behaviour of the components: event delivery and the spin edit's value rule.
+#include "AdvSpin.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+#include "SysUtils.h"
+#include "WinSkinData.h"
+
+#include <string>
+
+void TLabel::Click() {
+    if (OnClick) Application->DispatchEvent(OnClick, this);
+}
+
+void TButton::Click() {
+    if (OnClick) Application->DispatchEvent(OnClick, this);
+}
+
+void TTimer::Timer() {
+    if (OnTimer) Application->DispatchEvent(OnTimer, this);
+}
+
+int32_t TAdvSpinEdit::Value() const {
+    const std::u16string text = Text();
+    const std::u16string_view trimmed = Trim(text);
+    if (trimmed.empty()) return 0;
+    int32_t value = 0;
+    return TryStrToInt(trimmed, value) ? value : MinValue;
+}
+
+void TAdvSpinEdit::SetValue(int32_t value) {
+    const std::string digits = std::to_string(value);
+    SetText(std::u16string(digits.begin(), digits.end()));
+}
+
+void TAdvSpinEdit::Step(int32_t delta) {
+    SetValue(static_cast<int32_t>(static_cast<uint32_t>(Value()) + static_cast<uint32_t>(delta)));
+}
+
+TSkinData::TSkinData(TForm& owner, const ComponentDesign& design)
+    : TComponent(owner, design), active_(design.enabled), disableTag_(design.disableTag) {}

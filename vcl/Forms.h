@@ -1,0 +1,67 @@
+// Forms and the application object: form loading, the message loop and the error report.
+#pragma once
+
+#include "Classes.h"
+#include "SysUtils.h"
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class TForm : public TObject {
+  public:
+    explicit TForm(const FormDesign& design);
+    ~TForm() override;
+    std::u16string Caption() const;
+    TNotifyEvent OnCreate;
+    // Runs OnCreate; called once every component exists.
+    void DoCreate();
+    TComponent* FindComponent(std::string_view name) const;
+    template <class T> T* Component(std::string_view name) const { return dynamic_cast<T*>(FindComponent(name)); }
+    const FormDesign& Design() const { return design_; }
+    void Show();
+    void Close();
+    struct Native;
+    struct NativeDeleter {
+        void operator()(Native* native) const;
+    };
+    using NativePtr = std::unique_ptr<Native, NativeDeleter>;
+    Native& native() const { return *native_; }
+
+  private:
+    const FormDesign& design_;
+    NativePtr native_;
+    std::vector<std::unique_ptr<TComponent>> components_;
+};
+
+class TApplication {
+  public:
+    // Creates the form, runs its creation event and makes the first form created the main form.
+    template <class T> void CreateForm(T*& reference) {
+        auto form = std::make_unique<T>();
+        reference = form.get();
+        form->DoCreate();
+        forms_.push_back(std::move(form));
+    }
+    // Shows the main form and delivers events until it is closed.
+    void Run();
+    // Runs an event handler; an error that escapes it goes to the error report.
+    void DispatchEvent(const TNotifyEvent& handler, TObject* sender);
+    // The standard error report: a modal box with an error icon and the message with a full stop.
+    // While one report is open, further errors are not shown again, so reports never stack up.
+    void ShowException(std::u16string_view message);
+    // What shows a report; the platform's modal message box unless replaced.
+    std::function<void(std::u16string_view text)> ShowErrorBox;
+    std::u16string Title = u"timedkey";
+    TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+    void DestroyForms() { forms_.clear(); }
+
+  private:
+    std::vector<std::unique_ptr<TForm>> forms_;
+    bool reportOpen_ = false;
+};
+
+extern TApplication* Application;
+
+// The platform's modal error box (Windows: MessageBoxW; Qt: QMessageBox).
+void ShowPlatformErrorBox(std::u16string_view title, std::u16string_view text);

@@ -1,0 +1,59 @@
+// Forms, the message loop and the error box on Qt.
+#include "../Platform.h"
+#include "Native.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QMessageBox>
+#include <QScreen>
+
+QFont DesignFont(const FontDesign& design) {
+    QFont font(ToQString(design.face));
+    // Chinese faces the system may not have; fontconfig fills in any CJK font that is installed.
+    font.setFamilies({ToQString(design.face), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(design.height);
+    font.setUnderline(design.underline);
+    return font;
+}
+
+void TForm::NativeDeleter::operator()(Native* native) const { delete native; }
+
+TForm::NativePtr NewNativeForm(TForm& form) {
+    TForm::NativePtr native(new TForm::Native());
+    const FormDesign& design = form.Design();
+    // A sizeable frame with the system menu and close button only.
+    native->window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QWidget& window = *native->window;
+    window.setObjectName(QString::fromUtf8(design.name.data(), static_cast<qsizetype>(design.name.size())));
+    window.setWindowTitle(ToQString(design.caption));
+    window.setFont(DesignFont(design.font));
+    window.resize(design.clientWidth, design.clientHeight);
+    return native;
+}
+
+TForm::~TForm() {
+    components_.clear();
+}
+
+std::u16string TForm::Caption() const { return FromQString(native_->window->windowTitle()); }
+
+void TForm::Show() {
+    QWidget& window = *native_->window;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+    }
+    window.show();
+}
+
+void TForm::Close() { native_->window->close(); }
+
+void RunMessageLoop(TForm&) { QApplication::exec(); }
+
+void ShowPlatformErrorBox(std::u16string_view title, std::u16string_view text) {
+    QMessageBox box(QMessageBox::Critical, ToQString(title), ToQString(text), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}

@@ -1,0 +1,153 @@
+// Forms, the message loop and the error box on Win32.
+#include "../Platform.h"
+#include "Native.h"
+
+#include <commctrl.h>
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"TimedKeyForm";
+
+TControl::Native* ControlOf(HWND window) {
+    return reinterpret_cast<TControl::Native*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    switch (message) {
+    case WM_COMMAND:
+        if (auto* control = lParam ? ControlOf(reinterpret_cast<HWND>(lParam)) : nullptr; control && control->command)
+            control->command(HIWORD(wParam));
+        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->code != UDN_DELTAPOS) break;
+        if (auto* control = ControlOf(header->hwndFrom); control && control->step)
+            control->step(reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta);
+        return TRUE; // the text is the value: the up-down keeps no position of its own
+    }
+    case WM_CTLCOLORSTATIC: {
+        auto* control = ControlOf(reinterpret_cast<HWND>(lParam));
+        const HDC dc = reinterpret_cast<HDC>(wParam);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, control && control->textColor != CLR_INVALID ? control->textColor
+                                                                      : GetSysColor(COLOR_WINDOWTEXT));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_SETCURSOR:
+        if (auto* control = ControlOf(reinterpret_cast<HWND>(wParam)); control && control->handCursor) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        break;
+    case WM_TIMER:
+        if (form) {
+            const auto& timers = form->native().timers;
+            if (auto it = timers.find(wParam); it != timers.end()) DeliverTimerEvent(*it->second);
+        }
+        return 0;
+    case WM_DESTROY:
+        if (form && form == Application->MainForm()) PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterFormClass() {
+    static const bool registered = [] {
+        INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
+        InitCommonControlsEx(&controls);
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = FormProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+        wc.hIconSm = wc.hIcon;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = kFormClass;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+int ScreenDpi() {
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+
+} // namespace
+
+std::u16string WindowText(HWND window) {
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return std::u16string(text.begin(), text.end());
+}
+
+FontHandle NewFont(const FontDesign& design, int dpi) {
+    const std::wstring face = WideString(design.face);
+    return FontHandle(CreateFontW(-MulDiv(design.height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, design.underline, FALSE,
+                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                  DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+}
+
+void TForm::NativeDeleter::operator()(Native* native) const { delete native; }
+
+TForm::NativePtr NewNativeForm(TForm& form) {
+    RegisterFormClass();
+    TForm::NativePtr native(new TForm::Native());
+    const FormDesign& design = form.Design();
+    native->dpi = ScreenDpi();
+    RECT frame{0, 0, native->Scale(design.clientWidth), native->Scale(design.clientHeight)};
+    AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
+    const std::wstring caption = WideString(design.caption);
+    native->window.reset(CreateWindowExW(0, kFormClass, caption.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                                         GetModuleHandleW(nullptr), nullptr));
+    SetWindowLongPtrW(native->window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&form));
+    native->font = NewFont(design.font, native->dpi);
+    return native;
+}
+
+TForm::~TForm() {
+    SetWindowLongPtrW(native_->window.get(), GWLP_USERDATA, 0);
+    components_.clear();
+}
+
+std::u16string TForm::Caption() const { return WindowText(native_->window.get()); }
+
+void TForm::Show() {
+    const HWND window = native_->window.get();
+    RECT area{}, frame{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    GetWindowRect(window, &frame);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
+                 area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+}
+
+void TForm::Close() { PostMessageW(native_->window.get(), WM_CLOSE, 0, 0); }
+
+void RunMessageLoop(TForm& mainForm) {
+    const HWND window = mainForm.native().window.get();
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        // Gives Tab and the arrow keys their usual moving between the form's controls.
+        if (IsWindow(window) && IsDialogMessageW(window, &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    // The window is gone; the handle must not be destroyed a second time.
+    mainForm.native().window.release();
+}
+
+void ShowPlatformErrorBox(std::u16string_view title, std::u16string_view text) {
+    const std::wstring caption = WideString(title), message = WideString(text);
+    MessageBoxW(GetActiveWindow(), message.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+}

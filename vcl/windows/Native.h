@@ -1,0 +1,55 @@
+// The Win32 windows behind the form layer's objects, each held by an owning handle.
+#pragma once
+
+#include "../Classes.h"
+#include "../ExtCtrls.h"
+#include "../Forms.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <type_traits>
+
+struct WindowDestroyer {
+    void operator()(HWND window) const { DestroyWindow(window); }
+};
+struct GdiDeleter {
+    void operator()(HGDIOBJ object) const { DeleteObject(object); }
+};
+using WindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
+using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiDeleter>;
+
+// Declared first so that the windows go before the font they use.
+struct TControl::Native {
+    FontHandle font;
+    WindowHandle window;
+    WindowHandle arrows;              // the spin edit's up-down control
+    std::function<void(int)> command; // WM_COMMAND notification code from the control
+    std::function<void(int)> step;    // up-down delta
+    COLORREF textColor = CLR_INVALID;
+    bool handCursor = false;
+};
+
+struct TForm::Native {
+    FontHandle font;
+    WindowHandle window;
+    int dpi = 96;
+    std::map<UINT_PTR, TTimer*> timers;
+    int Scale(int pixels) const { return MulDiv(pixels, dpi, 96); }
+};
+
+struct TTimer::Native {
+    HWND window = nullptr; // the owner form's window, which receives WM_TIMER
+    LONGLONG next = 0;     // due time of the next event, in performance-counter ticks
+};
+
+inline const wchar_t* Wide(std::u16string_view text) { return reinterpret_cast<const wchar_t*>(text.data()); }
+inline std::wstring WideString(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+
+std::u16string WindowText(HWND window);
+
+// Handles one WM_TIMER of the timer: aims at the next point of its grid, then delivers the event.
+void DeliverTimerEvent(TTimer& timer);
+FontHandle NewFont(const FontDesign& design, int dpi);

@@ -1,0 +1,134 @@
+// Labels, buttons, drop-down boxes and the spin edit as Win32 controls.
+#include "../AdvSpin.h"
+#include "../StdCtrls.h"
+#include "Native.h"
+
+#include <commctrl.h>
+
+namespace {
+
+constexpr int kDropDownRows = 16;
+
+HWND NewChild(TControl::Native& native, const TForm& owner, const ComponentDesign& design, const wchar_t* className,
+              DWORD style, DWORD exStyle = 0, int extraHeight = 0) {
+    const TForm::Native& form = owner.native();
+    if (design.tabOrder >= 0) style |= WS_TABSTOP;
+    const std::wstring text = WideString(design.text);
+    const HWND window =
+        CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, form.Scale(design.left),
+                        form.Scale(design.top), form.Scale(design.width), form.Scale(design.height) + extraHeight,
+                        form.window.get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    native.window.reset(window);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&native));
+    if (design.font) {
+        native.font = NewFont(*design.font, form.dpi);
+        if (design.font->color != kDefaultColor) native.textColor = design.font->color;
+    }
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(native.font ? native.font.get() : form.font.get()), 0);
+    return window;
+}
+
+// Labels take the size of their text.
+void FitToText(HWND label) {
+    const std::u16string text = WindowText(label);
+    const HDC dc = GetDC(label);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, Wide(text), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    ReleaseDC(label, dc);
+    SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+HWND Window(const TControl::Native& native) { return native.window.get(); }
+
+} // namespace
+
+TControl::TControl(TForm& owner, const ComponentDesign& design)
+    : TComponent(owner, design), native_(std::make_unique<Native>()) {}
+
+TControl::~TControl() = default;
+
+TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+    const HWND label = NewChild(*native_, owner, design, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX);
+    native_->handCursor = design.handCursor;
+    native_->command = [this](int code) {
+        if (code == STN_CLICKED) Click();
+    };
+    FitToText(label);
+}
+
+std::u16string TLabel::Caption() const { return WindowText(Window(*native_)); }
+
+TButton::TButton(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+    NewChild(*native_, owner, design, L"BUTTON", BS_PUSHBUTTON);
+    native_->command = [this](int code) {
+        if (code == BN_CLICKED) Click();
+    };
+}
+
+std::u16string TButton::Caption() const { return WindowText(Window(*native_)); }
+
+void TButton::SetCaption(std::u16string_view caption) {
+    const std::wstring text = WideString(caption);
+    SetWindowTextW(Window(*native_), text.c_str());
+}
+
+TComboBox::TComboBox(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+    const int dropDown = owner.native().Scale(design.height) * kDropDownRows;
+    const HWND combo = NewChild(*native_, owner, design, L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 0,
+                                dropDown);
+    for (std::u16string_view row : design.items) AddItem(row);
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+}
+
+std::u16string TComboBox::Text() const { return WindowText(Window(*native_)); }
+
+void TComboBox::SetText(std::u16string_view text) {
+    const std::wstring wide = WideString(text);
+    SetWindowTextW(Window(*native_), wide.c_str());
+}
+
+void TComboBox::AddItem(std::u16string_view row) {
+    const std::wstring wide = WideString(row);
+    SendMessageW(Window(*native_), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+int TComboBox::ItemCount() const { return static_cast<int>(SendMessageW(Window(*native_), CB_GETCOUNT, 0, 0)); }
+
+std::u16string TComboBox::Item(int index) const {
+    const HWND combo = Window(*native_);
+    const auto length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0) return {};
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return std::u16string(text.begin(), text.end());
+}
+
+int TComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(Window(*native_), CB_GETCURSEL, 0, 0)); }
+
+void TComboBox::SetItemIndex(int index) {
+    SendMessageW(Window(*native_), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+TAdvSpinEdit::TAdvSpinEdit(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+    const HWND edit = NewChild(*native_, owner, design, L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+    // The arrows sit inside the edit's place, which the up-down control narrows to make room.
+    native_->arrows.reset(CreateWindowExW(0, UPDOWN_CLASSW, nullptr,
+                                          WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 0, 0,
+                                          owner.native().window.get(), nullptr, GetModuleHandleW(nullptr), nullptr));
+    const HWND arrows = native_->arrows.get();
+    SetWindowLongPtrW(arrows, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native_.get()));
+    SendMessageW(arrows, UDM_SETRANGE32, static_cast<WPARAM>(-100), 100);
+    SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+    native_->step = [this](int delta) { Step(delta); };
+}
+
+std::u16string TAdvSpinEdit::Text() const { return WindowText(Window(*native_)); }
+
+void TAdvSpinEdit::SetText(std::u16string_view text) {
+    const std::wstring wide = WideString(text);
+    SetWindowTextW(Window(*native_), wide.c_str());
+}
