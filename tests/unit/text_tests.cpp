@@ -93,7 +93,9 @@ TEST(StrToInt, AcceptsExactlyTheIntegerSyntax) {
         int32_t value = 12345;
         const bool ok = TryStrToInt(c.text, value);
         EXPECT_EQ(ok, c.value.has_value()) << ToUtf8(c.text);
-        if (c.value) EXPECT_EQ(value, *c.value) << ToUtf8(c.text);
+        if (c.value) {
+            EXPECT_EQ(value, *c.value) << ToUtf8(c.text);
+        }
     }
 }
 
