@@ -28,5 +28,9 @@ run ctest --preset "$WINDOWS_PRESET"
 for e2e in tests/e2e/*_e2e.sh; do
   run bash "$e2e"
 done
+# Fuzzing, sanitizer builds, hardening and soak checks.
+for check in tests/checks/*.sh; do
+  [ -e "$check" ] && run bash "$check"
+done
 [ $status -eq 0 ] && echo "All test groups passed" || echo "Some test groups FAILED"
 exit $status

@@ -1,0 +1,1 @@
+# Hardening flags for the programs built (filled in per toolchain).
