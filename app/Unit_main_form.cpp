@@ -3,6 +3,9 @@
 
 #include "key_list.h"
 
+// The skin of the form, embedded from res/skins when the program is built.
+std::string_view GoodSkinData();
+
 namespace {
 
 constexpr uint32_t kMaroon = 0x000080;
@@ -30,7 +33,8 @@ const FormDesign& FormMainDesign() {
          .tabOrder = 1, .items = BuiltInKeyRows()},
         {.kind = ComponentKind::Button, .name = "btn1", .left = 88, .top = 108, .width = 105, .height = 41,
          .text = u"开始执行", .tabOrder = 2},
-        {.kind = ComponentKind::SkinData, .name = "SkinData1", .enabled = true, .disableTag = 99},
+        {.kind = ComponentKind::SkinData, .name = "SkinData1", .enabled = true, .disableTag = 99,
+         .data = GoodSkinData()},
         {.kind = ComponentKind::Timer, .name = "tmr1", .interval = 1000, .enabled = false},
     };
     static const FormDesign design{

@@ -2,6 +2,7 @@
 #include "AdvSpin.h"
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Platform.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "WinSkinData.h"
@@ -37,5 +38,9 @@ void TAdvSpinEdit::Step(int32_t delta) {
     SetValue(static_cast<int32_t>(static_cast<uint32_t>(Value()) + static_cast<uint32_t>(delta)));
 }
 
+// Created after the controls it restyles, as the form lists it after them.
 TSkinData::TSkinData(TForm& owner, const ComponentDesign& design)
-    : TComponent(owner, design), active_(design.enabled), disableTag_(design.disableTag) {}
+    : TComponent(owner, design), active_(design.enabled), disableTag_(design.disableTag),
+      skin_(ParseSkin(design.data)) {
+    if (active_ && skin_) ApplySkin(owner, *skin_, disableTag_);
+}

@@ -30,6 +30,7 @@ struct ComponentDesign {
     bool enabled = false;  // timer: running from creation; skin: active
     int disableTag = 0;    // skin: controls with this tag stay unskinned
     std::span<const std::u16string_view> items = {}; // combo box rows
+    std::string_view data = {};                      // skin: the skin itself
 };
 
 struct FormDesign {

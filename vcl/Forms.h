@@ -19,6 +19,7 @@ class TForm : public TObject {
     TComponent* FindComponent(std::string_view name) const;
     template <class T> T* Component(std::string_view name) const { return dynamic_cast<T*>(FindComponent(name)); }
     const FormDesign& Design() const { return design_; }
+    const std::vector<std::unique_ptr<TComponent>>& Components() const { return components_; }
     void Show();
     void Close();
     struct Native;

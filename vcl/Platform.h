@@ -7,5 +7,10 @@
 
 TForm::NativePtr NewNativeForm(TForm& form);
 
+struct Skin;
+
+// Draws the form and each of its controls whose tag is not disableTag with the skin's colours.
+void ApplySkin(TForm& form, const Skin& skin, int disableTag);
+
 // Delivers events until the main form is closed.
 void RunMessageLoop(TForm& mainForm);

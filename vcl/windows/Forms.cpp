@@ -28,12 +28,41 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case WM_CTLCOLORSTATIC: {
         auto* control = ControlOf(reinterpret_cast<HWND>(lParam));
+        const bool skinned = control && control->skin && form;
         const HDC dc = reinterpret_cast<HDC>(wParam);
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, control && control->textColor != CLR_INVALID ? control->textColor
-                                                                      : GetSysColor(COLOR_WINDOWTEXT));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        if (control && control->textColor != CLR_INVALID)
+            SetTextColor(dc, control->textColor);
+        else
+            SetTextColor(dc, skinned ? ColorOf(control->skin->text) : GetSysColor(COLOR_WINDOWTEXT));
+        return reinterpret_cast<LRESULT>(skinned ? form->native().faceBrush.get() : GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+        // The combo box's edit and list are its children: the skin is looked up on the combo box itself.
+        auto* control = ControlOf(reinterpret_cast<HWND>(lParam));
+        if (!control) control = ControlOf(GetParent(reinterpret_cast<HWND>(lParam)));
+        if (!control || !control->skin || !form) break;
+        const HDC dc = reinterpret_cast<HDC>(wParam);
+        SetTextColor(dc, ColorOf(control->skin->text));
+        SetBkColor(dc, ColorOf(control->skin->editBackground));
+        return reinterpret_cast<LRESULT>(form->native().editBrush.get());
+    }
+    case WM_DRAWITEM: {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        auto* control = ControlOf(item.hwndItem);
+        if (item.CtlType != ODT_BUTTON || !control || !control->skin || !form) break;
+        DrawSkinnedButton(item, *control->skin, form->native().faceBrush.get());
+        return TRUE;
+    }
+    case WM_ERASEBKGND:
+        if (form && form->native().skin) {
+            RECT client;
+            GetClientRect(window, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, form->native().faceBrush.get());
+            return 1;
+        }
+        break;
     case WM_SETCURSOR:
         if (auto* control = ControlOf(reinterpret_cast<HWND>(wParam)); control && control->handCursor) {
             SetCursor(LoadCursorW(nullptr, IDC_HAND));

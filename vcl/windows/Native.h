@@ -4,11 +4,13 @@
 #include "../Classes.h"
 #include "../ExtCtrls.h"
 #include "../Forms.h"
+#include "../Skin.h"
 
 #include <windows.h>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <type_traits>
 
@@ -20,6 +22,7 @@ struct GdiDeleter {
 };
 using WindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
 using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiDeleter>;
+using BrushHandle = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiDeleter>;
 
 // Declared first so that the windows go before the font they use.
 struct TControl::Native {
@@ -30,6 +33,7 @@ struct TControl::Native {
     std::function<void(int)> step;    // up-down delta
     COLORREF textColor = CLR_INVALID;
     bool handCursor = false;
+    const Skin* skin = nullptr; // set while the control is drawn with a skin
 };
 
 struct TForm::Native {
@@ -37,6 +41,8 @@ struct TForm::Native {
     WindowHandle window;
     int dpi = 96;
     std::map<UINT_PTR, TTimer*> timers;
+    std::optional<Skin> skin;
+    BrushHandle faceBrush, editBrush;
     int Scale(int pixels) const { return MulDiv(pixels, dpi, 96); }
 };
 
@@ -49,6 +55,12 @@ inline const wchar_t* Wide(std::u16string_view text) { return reinterpret_cast<c
 inline std::wstring WideString(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
 std::u16string WindowText(HWND window);
+
+// Colours of a skin (0xRRGGBB) as Windows colours (0x00BBGGRR).
+inline COLORREF ColorOf(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+// Paints an owner-drawn push button in the skin's colours.
+void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin, HBRUSH face);
 
 // Handles one WM_TIMER of the timer: aims at the next point of its grid, then delivers the event.
 void DeliverTimerEvent(TTimer& timer);
