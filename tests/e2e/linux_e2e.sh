@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Drives the real Linux timedkey under X with xdotool and checks the key presses that reach a receiver window.
+set -uo pipefail
+cd "$(dirname "$0")/../.." || exit 2
+export LC_NUMERIC=C
+
+PROGRAM=build/linux/timedkey
+RECEIVER=build/linux/tests/e2e/key_receiver
+TITLE="橙枫纸鸢定时按键工具"
+# Seconds of leeway around each expected press time; ticks come from a 1 s timer on a possibly busy machine.
+SLACK=0.5
+
+if [ -z "${DISPLAY:-}" ]; then
+  echo "linux_e2e: DISPLAY is not set (start Xvfb first)" >&2
+  exit 2
+fi
+for binary in "$PROGRAM" "$RECEIVER"; do
+  if [ ! -x "$binary" ]; then
+    echo "linux_e2e: $binary is missing; build the linux preset first" >&2
+    exit 2
+  fi
+done
+
+WORK=$(mktemp -d /tmp/timedkey-e2e.XXXXXX)
+PIDS=()
+any_alive() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill -0 "$pid" 2>/dev/null && return 0; done
+  return 1
+}
+stop_processes() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  # A process that ignores the polite request must not outlive the test.
+  for _ in $(seq 50); do
+    any_alive || break
+    sleep 0.1
+  done
+  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  PIDS=()
+}
+trap 'stop_processes; rm -rf "$WORK"' EXIT
+trap 'exit 130' INT TERM
+
+now() { echo "$EPOCHREALTIME"; }
+
+# Prints the id of the visible window that matches the search arguments, waiting up to 15 s for it.
+wait_for_window() {
+  local id
+  for _ in $(seq 150); do
+    id=$(xdotool search --all --onlyvisible "$@" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && echo "$id" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to $2 seconds until the log holds $1 key-up events.
+wait_for_releases() {
+  local deadline
+  deadline=$(awk -v now="$(now)" -v wait="$2" 'BEGIN { printf "%.3f", now + wait }')
+  while awk -v now="$(now)" -v deadline="$deadline" 'BEGIN { exit !(now < deadline) }'; do
+    [ "$(grep -c ' release ' "$LOG")" -ge "$1" ] && return 0
+    kill -0 "$PROGRAM_PID" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# Checks the whole log: exactly $presses presses of $keysym, each a press then a release, the first about
+# N s after the start click, the next ones N s apart, none after the stop click. Prints the timing found.
+check_log() {
+  awk -v keysym="$1" -v n="$2" -v presses="$3" -v start="$4" -v stop="$5" -v slack="$SLACK" '
+    function fail(why) { print why; failed = 1; exit 1 }
+    {
+      if ($3 != keysym) fail("line " NR ": " $2 " of " $3 " where only " keysym " belongs")
+      want = NR % 2 ? "press" : "release"
+      if ($2 != want) fail("line " NR ": " $2 " where a " want " belongs")
+      t = $1 / 1000
+      if ($2 == "release") {
+        if ($4 != code) fail("line " NR ": released keycode " $4 " after pressing " code)
+        next
+      }
+      code = $4
+      count++
+      if (t > stop) fail(sprintf("press %d came %.2f s after the stop click", count, t - stop))
+      gap = count == 1 ? t - start : t - last
+      lo = n - slack
+      hi = n + (count == 1 ? 2 : 1) * slack
+      if (gap < lo || gap > hi)
+        fail(sprintf("press %d came %.2f s after the %s (expected %s..%s s)", count, gap,
+                     count == 1 ? "start click" : "previous press", lo, hi))
+      gaps = gaps sprintf(" %.2f", gap)
+      last = t
+    }
+    END {
+      if (failed) exit 1
+      if (NR % 2) fail("the last press has no release")
+      if (count != presses) fail(sprintf("%d presses, expected %d", count, presses))
+      print "gaps(s):" gaps
+    }' "$LOG"
+}
+
+# Runs one case: program set to interval $2 and key entry $3, expecting $4 presses of keysym $5.
+# Prints one summary line; returns non-zero on failure.
+run_case() {
+  local name=$1 interval=$2 entry=$3 presses=$4 keysym=$5
+  local program_window receiver_window start stop result
+  LOG="$WORK/$name.log"
+  : >"$LOG"
+  "$PROGRAM" >"$WORK/$name.out" 2>&1 &
+  PROGRAM_PID=$!
+  PIDS+=("$PROGRAM_PID")
+  "$RECEIVER" "$LOG" "key receiver $$ $name" &
+  PIDS+=("$!")
+  if ! program_window=$(wait_for_window --pid "$PROGRAM_PID" --name "^${TITLE}\$"); then
+    report "$name" "the program window did not appear"
+    return 1
+  fi
+  if ! receiver_window=$(wait_for_window --name "^key receiver $$ $name\$"); then
+    report "$name" "the receiver window did not appear"
+    return 1
+  fi
+
+  # As a user: the interval edit has the focus at start, Tab leads to the key box and then the button.
+  xdotool windowfocus --sync "$program_window"
+  xdotool key ctrl+a
+  xdotool type "$interval"
+  xdotool key Tab
+  xdotool type "$entry"
+  xdotool key Tab
+  start=$(now)
+  xdotool key space
+  xdotool windowfocus --sync "$receiver_window"
+
+  # Stopping just after a press leaves the program most of an interval to handle the click before the
+  # next tick, so any later press is a fault rather than a race.
+  if ! wait_for_releases "$presses" "$(awk -v n="$interval" -v k="$presses" 'BEGIN { print 1.5 * n * k + 5 }')"; then
+    report "$name" "$(check_log "$keysym" "$interval" "$presses" "$start" 1e12 || true) (log: $(tr '\n' '|' <"$LOG"))"
+    return 1
+  fi
+  xdotool windowfocus --sync "$program_window"
+  stop=$(now)
+  xdotool key space
+  xdotool windowfocus --sync "$receiver_window"
+  sleep "$(awk -v n="$interval" 'BEGIN { print n + 1.5 }')"
+
+  if ! result=$(check_log "$keysym" "$interval" "$presses" "$start" "$stop"); then
+    report "$name" "$result (log: $(tr '\n' '|' <"$LOG"))"
+    return 1
+  fi
+  echo "PASS $name: $presses x $keysym every ${interval} s, none after stop; $result"
+  stop_processes
+}
+
+# Fails a case with what the screen and the program's output add, since the key log alone rarely says why.
+report() {
+  local box=""
+  xdotool search --onlyvisible --name '^timedkey$' >/dev/null 2>&1 && box=" [a \"timedkey\" message box is open]"
+  kill -0 "$PROGRAM_PID" 2>/dev/null || box="$box [the program exited: $(tr '\n' ' ' <"$WORK/$1.out")]"
+  echo "FAIL $1: $2$box"
+  stop_processes
+}
+
+# name | interval (s) | key entry typed into the key box | presses to watch | keysym the receiver must see
+# shellcheck disable=SC2016 # the $ in the entries is the hex prefix the key box takes
+CASES=(
+  'F5|1|vk_F5        = $74;|3|F5'
+  'F13-not-in-keymap|1|vk_F13       = $7C;|3|F13'
+  'A-every-2s|2|vk_A=65;|2|a'
+)
+
+passed=0
+failed=0
+for case in "${CASES[@]}"; do
+  IFS='|' read -r name interval entry presses keysym <<<"$case"
+  if run_case "$name" "$interval" "$entry" "$presses" "$keysym"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+done
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

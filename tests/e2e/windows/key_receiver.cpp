@@ -1,0 +1,113 @@
+// Win32 window that records every key message reaching it, for the end-to-end tests and the benchmark.
+// Log lines: "<ms> <down|up> <virtual key> <scan code> <extended 0|1>"; focus changes go on lines starting
+// "#".
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+
+namespace {
+
+FILE* Log = nullptr;
+LARGE_INTEGER Frequency;
+
+// Milliseconds with fractions, so that the benchmark can measure press timing finer than the tick rate.
+double NowMs() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(Frequency.QuadPart);
+}
+
+// Each line is flushed at once: the test reads the log while this program still runs and then kills it.
+void Record(const char* what, WPARAM wParam, LPARAM lParam) {
+    const unsigned scan = (static_cast<unsigned long>(lParam) >> 16) & 0xFF;
+    const unsigned extended = (static_cast<unsigned long>(lParam) >> 24) & 1;
+    std::fprintf(Log, "%.3f %s %u %u %u\n", NowMs(), what, static_cast<unsigned>(wParam), scan, extended);
+    std::fflush(Log);
+}
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        Record("down", wParam, lParam);
+        return 0;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        Record("up", wParam, lParam);
+        return 0;
+    // Logged so that the test can tell that focus really moved here before it counts key presses.
+    case WM_SETFOCUS:
+        std::fprintf(Log, "# %.3f focus\n", NowMs());
+        std::fflush(Log);
+        return 0;
+    case WM_KILLFOCUS:
+        std::fprintf(Log, "# %.3f blur\n", NowMs());
+        std::fflush(Log);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+// The program under test shows nothing of its keyboard focus outside Wine, so the test asks Windows which
+// control of the foreground window has it: "<focus class> <focus parent class> <foreground title>".
+int WriteForegroundFocus(const wchar_t* path) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    wchar_t focusClass[64] = L"-", parentClass[64] = L"-", title[128] = L"-";
+    if (GetGUIThreadInfo(0, &info) && info.hwndFocus != nullptr) {
+        GetClassNameW(info.hwndFocus, focusClass, 64);
+        if (HWND parent = GetParent(info.hwndFocus)) GetClassNameW(parent, parentClass, 64);
+    }
+    if (HWND foreground = GetForegroundWindow()) GetWindowTextW(foreground, title, 128);
+    wchar_t line[300];
+    std::swprintf(line, 300, L"%ls %ls %ls\n", focusClass, parentClass, title);
+    char utf8[1200];
+    const int length = WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8, sizeof utf8, nullptr, nullptr);
+    FILE* out = _wfopen(path, L"wb");
+    if (out == nullptr || length <= 0) return 1;
+    std::fwrite(utf8, 1, length - 1, out);
+    std::fclose(out);
+    return 0;
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    QueryPerformanceFrequency(&Frequency);
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments != nullptr && count == 3 && std::wcscmp(arguments[1], L"--focus") == 0)
+        return WriteForegroundFocus(arguments[2]);
+    if (arguments == nullptr || count != 2) {
+        MessageBoxW(nullptr, L"usage: key_receiver LOGFILE | --focus OUTFILE", L"key receiver", MB_OK);
+        return 2;
+    }
+    Log = _wfopen(arguments[1], L"w");
+    if (Log == nullptr) return 1;
+
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = L"TimedkeyKeyReceiver";
+    RegisterClassW(&windowClass);
+    // Placed away from the program's window so that clicks and focus changes cannot land on the wrong one.
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"key receiver", WS_OVERLAPPEDWINDOW, 40, 40,
+                                  320, 200, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) return 1;
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    std::fclose(Log);
+    return 0;
+}
