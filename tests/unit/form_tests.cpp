@@ -62,6 +62,10 @@ TEST_F(MainFormTest, StartsStoppedWithTheDesignTimeSettings) {
     EXPECT_EQ(form->cbb1->Text(), u"");
     EXPECT_EQ(form->cbb1->ItemIndex(), -1);
     EXPECT_EQ(form->lbl5->Caption(), u"到橙枫纸鸢官网下载更多好用软件");
+    EXPECT_TRUE(form->SkinData1->Active());
+    EXPECT_EQ(form->SkinData1->DisableTag(), 99);
+    ASSERT_TRUE(form->SkinData1->SkinStore().has_value()) << "the embedded skin does not parse";
+    EXPECT_EQ(form->SkinData1->SkinStore()->name, "(Good)");
 }
 
 TEST_F(MainFormTest, EachClickTogglesTheRunAndResetsTheCount) {
