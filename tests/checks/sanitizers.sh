@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs the Linux unit tests built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
+set -uo pipefail
+cd "$(dirname "$0")/../.." || exit
+
+out=build/asan
+tests=(text_tests keymouse_tests form_tests)
+passed=0
+failed=0
+pass() {
+  echo "PASS: $1"
+  passed=$((passed + 1))
+}
+fail() {
+  echo "FAIL: $1"
+  failed=$((failed + 1))
+}
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+# Debug keeps frames exact for the reports and leaves _FORTIFY_SOURCE, which ASan replaces, switched off.
+mkdir -p "$out"
+sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+if cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$sanitize" \
+  -DCMAKE_EXE_LINKER_FLAGS="$sanitize" >"$out/configure.log" 2>&1; then
+  pass "configure $out"
+else
+  cat "$out/configure.log"
+  fail "configure $out"
+  finish
+fi
+if cmake --build "$out" --target "${tests[@]}"; then
+  pass "build ${tests[*]}"
+else
+  fail "build ${tests[*]}"
+  finish
+fi
+
+# Leak detection stays on with no suppressions: Qt's offscreen platform leaves nothing behind at exit.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for test in "${tests[@]}"; do
+  if ctest --test-dir "$out" --output-on-failure -R "^$test\$"; then
+    pass "$test under ASan+UBSan"
+  else
+    fail "$test under ASan+UBSan"
+  fi
+done
+finish
