@@ -32,5 +32,5 @@ setup_wine() {
   fi
   export WINEPREFIX="${WINEPREFIX:-$(mktemp -d /tmp/timedkey-wine.XXXXXX)}"
   "$WINE" wineboot -i >/dev/null 2>&1 || true
-  "${WINE}server" -w 2>/dev/null || wineserver -w 2>/dev/null || true
+  "$(dirname "$WINE")/wineserver" -w 2>/dev/null || true
 }

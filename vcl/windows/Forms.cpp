@@ -12,6 +12,12 @@ TControl::Native* ControlOf(HWND window) {
     return reinterpret_cast<TControl::Native*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+// Focuses control when it is still one of the form's, else the form's first control in tab order.
+void FocusControl(HWND form, HWND control) {
+    if (!control || !IsWindow(control) || !IsChild(form, control)) control = GetNextDlgTabItem(form, nullptr, FALSE);
+    if (control) SetFocus(control);
+}
+
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
@@ -74,6 +80,16 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             const auto& timers = form->native().timers;
             if (auto it = timers.find(wParam); it != timers.end()) DeliverTimerEvent(*it->second);
         }
+        return 0;
+    case WM_ACTIVATE:
+        // Top-level windows do not keep their focused control across activation: remember it on the way
+        // out, and give it back (or the first control in tab order) on the way in.
+        if (!form) break;
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            if (const HWND focus = GetFocus(); focus && IsChild(window, focus)) form->native().lastFocus = focus;
+            return 0;
+        }
+        FocusControl(window, form->native().lastFocus);
         return 0;
     case WM_DESTROY:
         if (form && form == Application->MainForm()) PostQuitMessage(0);
@@ -190,6 +206,7 @@ void TForm::Show() {
                  area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
+    FocusControl(window, nullptr);
 }
 
 void TForm::Close() { PostMessageW(native_->window.get(), WM_CLOSE, 0, 0); }

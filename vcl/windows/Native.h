@@ -41,6 +41,7 @@ struct TForm::Native {
     WindowHandle window;
     int dpi = 96;
     std::map<UINT_PTR, TTimer*> timers;
+    HWND lastFocus = nullptr; // the control that had the focus when the form was last deactivated
     std::optional<Skin> skin;
     BrushHandle faceBrush, editBrush;
     int Scale(int pixels) const { return MulDiv(pixels, dpi, 96); }

@@ -86,7 +86,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         MessageBoxW(nullptr, L"usage: key_receiver LOGFILE | --focus OUTFILE", L"key receiver", MB_OK);
         return 2;
     }
-    Log = _wfopen(arguments[1], L"w");
+    // Binary mode: plain LF line ends, as the shell tools reading the log expect.
+    Log = _wfopen(arguments[1], L"wb");
     if (Log == nullptr) return 1;
 
     WNDCLASSW windowClass{};
