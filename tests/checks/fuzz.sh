@@ -1,25 +1,12 @@
 #!/usr/bin/env bash
 # Fuzzes the key-entry conversion against its grammar model with libFuzzer, ASan and UBSan for about a minute.
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/../lib/harness.sh
+source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit
 
 out=build/fuzz
 bin=$out/key_entry_fuzz
-passed=0
-failed=0
-pass() {
-  echo "PASS: $1"
-  passed=$((passed + 1))
-}
-fail() {
-  echo "FAIL: $1"
-  failed=$((failed + 1))
-}
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit
-}
 
 cxx=$(command -v clang++ || command -v clang++-14) || {
   fail "clang++ not found (Debian package clang)"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Checks the built programs carry the exploit mitigations cmake/hardening.cmake asks for.
+# shellcheck disable=SC2317 # the helpers run through wait_for, tally, check and the EXIT trap
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/../lib/harness.sh
+source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit
 
 # Overridable so that the check itself can be tried on a binary known to lack a mitigation.
@@ -8,20 +11,6 @@ linux_exe=${LINUX_EXE:-build/linux/timedkey}
 linux_ninja=${LINUX_NINJA:-build/linux/build.ninja}
 win32_exe=${WIN32_EXE:-build/windows-i686/timedkey.exe}
 win64_exe=${WIN64_EXE:-build/windows-x86_64/timedkey.exe}
-
-passed=0
-failed=0
-check() {
-  local name=$1
-  shift
-  if "$@"; then
-    echo "PASS: $name"
-    passed=$((passed + 1))
-  else
-    echo "FAIL: $name"
-    failed=$((failed + 1))
-  fi
-}
 
 exists() { [ -f "$1" ]; }
 
@@ -92,5 +81,4 @@ if exists "$win64_exe"; then
   check "$win64_exe DllCharacteristics has HIGH_ENTROPY_VA" pe_has "$headers" HIGH_ENTROPY_VA
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -1,25 +1,12 @@
 #!/usr/bin/env bash
 # Runs the Linux unit tests built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/../lib/harness.sh
+source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit
 
 out=build/asan
 tests=(text_tests keymouse_tests form_tests)
-passed=0
-failed=0
-pass() {
-  echo "PASS: $1"
-  passed=$((passed + 1))
-}
-fail() {
-  echo "FAIL: $1"
-  failed=$((failed + 1))
-}
-finish() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit
-}
 
 # Debug keeps frames exact for the reports and leaves _FORTIFY_SOURCE, which ASan replaces, switched off.
 mkdir -p "$out"

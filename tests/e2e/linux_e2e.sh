@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real Linux timedkey under X with xdotool and checks the key presses that reach a receiver window.
+# shellcheck disable=SC2317 # the helpers run through wait_for, tally, check and the EXIT trap
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/../lib/harness.sh
+source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit 2
 export LC_NUMERIC=C
 
@@ -22,50 +25,17 @@ for binary in "$PROGRAM" "$RECEIVER"; do
 done
 
 WORK=$(mktemp -d /tmp/timedkey-e2e.XXXXXX)
-PIDS=()
-any_alive() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill -0 "$pid" 2>/dev/null && return 0; done
-  return 1
-}
-stop_processes() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-  # A process that ignores the polite request must not outlive the test.
-  for _ in $(seq 50); do
-    any_alive || break
-    sleep 0.1
-  done
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  PIDS=()
-}
-trap 'stop_processes; rm -rf "$WORK"' EXIT
+trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 now() { echo "$EPOCHREALTIME"; }
 
-# Prints the id of the visible window that matches the search arguments, waiting up to 15 s for it.
-wait_for_window() {
-  local id
-  for _ in $(seq 150); do
-    id=$(xdotool search --all --onlyvisible "$@" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && echo "$id" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Waits up to $2 seconds until the log holds $1 key-up events.
-wait_for_releases() {
-  local deadline
-  deadline=$(awk -v now="$(now)" -v wait="$2" 'BEGIN { printf "%.3f", now + wait }')
-  while awk -v now="$(now)" -v deadline="$deadline" 'BEGIN { exit !(now < deadline) }'; do
-    [ "$(grep -c ' release ' "$LOG")" -ge "$1" ] && return 0
-    kill -0 "$PROGRAM_PID" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
+releases() { count_lines ' release '; }
+# The log holds $1 key-up events, or the program has exited and no more will come.
+releases_or_exited() { [ "$(releases)" -ge "$1" ] || gone "$PROGRAM_PID"; }
+# Waits up to $2 seconds until the log holds $1 key-up events. Looks twice as often as other waits, since
+# the stop click follows the last release and should come well before the next tick.
+wait_for_releases() { WAIT_STEP=0.05 wait_for "$2" releases_or_exited "$1" && [ "$(releases)" -ge "$1" ]; }
 
 # Checks the whole log: exactly $presses presses of $keysym, each a press then a release, the first about
 # N s after the start click, the next ones N s apart, none after the stop click. Prints the timing found.
@@ -113,11 +83,11 @@ run_case() {
   PIDS+=("$PROGRAM_PID")
   "$RECEIVER" "$LOG" "key receiver $$ $name" &
   PIDS+=("$!")
-  if ! program_window=$(wait_for_window --pid "$PROGRAM_PID" --name "^${TITLE}\$"); then
+  if ! program_window=$(await_window 15 --onlyvisible --pid "$PROGRAM_PID" --name "^${TITLE}\$"); then
     report "$name" "the program window did not appear"
     return 1
   fi
-  if ! receiver_window=$(wait_for_window --name "^key receiver $$ $name\$"); then
+  if ! receiver_window=$(await_window 15 --onlyvisible --name "^key receiver $$ $name\$"); then
     report "$name" "the receiver window did not appear"
     return 1
   fi
@@ -170,15 +140,8 @@ CASES=(
   'A-every-2s|2|vk_A=65;|2|a'
 )
 
-passed=0
-failed=0
 for case in "${CASES[@]}"; do
   IFS='|' read -r name interval entry presses keysym <<<"$case"
-  if run_case "$name" "$interval" "$entry" "$presses" "$keysym"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-  fi
+  tally run_case "$name" "$interval" "$entry" "$presses" "$keysym"
 done
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

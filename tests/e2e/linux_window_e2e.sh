@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Checks the Linux timedkey window from outside: caption, size, place, frame buttons, key box rows and website link.
+# shellcheck disable=SC2317 # the helpers run through wait_for, tally, check and the EXIT trap
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../lib/harness.sh
+source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.."
-
-if [ -z "${DISPLAY:-}" ]; then
-  source scripts/display.sh
-  start_display
-  OWN_DISPLAY=1
-fi
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+ensure_display
 
 PROGRAM=build/linux/timedkey
 RECEIVER=build/linux/tests/e2e/key_receiver
@@ -20,38 +20,8 @@ done
 ADDRESS=$(sed -n 's/^TIMEDKEY_WEBSITE_ADDRESS:[A-Z]*=//p' build/linux/CMakeCache.txt)
 
 WORK=$(mktemp -d /tmp/timedkey-window-e2e.XXXXXX)
-PIDS=()
-gone() { ! kill -0 "$1" 2>/dev/null; }
-# A process that ignores the polite request must neither hang the test nor outlive it.
-stop_processes() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do
-    wait_for 5 gone "$pid" || kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  PIDS=()
-}
-cleanup() {
-  stop_processes
-  rm -rf "$WORK"
-  if [ -n "${OWN_DISPLAY:-}" ]; then stop_display; fi
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 
-# Polls instead of sleeping a fixed time: start-up and ticks are slow on a loaded two-core machine.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
-find_window() { xdotool search --all --onlyvisible "$@" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(find_window "$@")" ]; }
-releases() { grep -c ' release ' "$LOG" || true; }
+releases() { count_lines ' release '; }
 more_releases() { [ "$(releases)" -ge "$1" ]; }
 has_lines() { [ -s "$1" ]; }
 
@@ -66,10 +36,8 @@ start_both() {
   PIDS+=("$PROGRAM_PID")
   "$RECEIVER" "$LOG" "window receiver $$" &
   PIDS+=("$!")
-  wait_for 20 has_window --pid "$PROGRAM_PID" --name "^${TITLE}\$" &&
-    wait_for 20 has_window --name "^window receiver $$\$" || return 1
-  PROGRAM_WINDOW=$(find_window --pid "$PROGRAM_PID" --name "^${TITLE}\$")
-  RECEIVER_WINDOW=$(find_window --name "^window receiver $$\$")
+  PROGRAM_WINDOW=$(await_window 20 --onlyvisible --pid "$PROGRAM_PID" --name "^${TITLE}\$") &&
+    RECEIVER_WINDOW=$(await_window 20 --onlyvisible --name "^window receiver $$\$")
 }
 
 # Sets a 1 s interval, picks the key with the xdotool command given, starts and focuses the receiver.
@@ -86,59 +54,27 @@ start_run() {
 # The distinct keysyms pressed in the log, space separated.
 pressed_keysyms() { awk '$2 == "press" { print $3 }' "$LOG" | sort -u | tr '\n' ' ' | sed 's/ $//'; }
 
-passed=0
-failed=0
-result() { # name, failure reasons (empty: passed), details
-  if [ -z "$2" ]; then
-    passed=$((passed + 1))
-    echo "PASS $1: $3"
-  else
-    failed=$((failed + 1))
-    echo "FAIL $1:$2 ($3)"
-  fi
+# Each case starts from fresh processes.
+result() {
+  record "$@"
   stop_processes
-}
-
-# Motif hints: "flags functions decorations"; a set 'all' bit (1) turns the listed bits into exclusions.
-# Prints the names of the frame functions and decorations the hints allow.
-motif_allowed() {
-  awk -v flags="$1" -v functions="$2" -v decorations="$3" '
-    function has(value, bit) { return int(value / bit) % 2 }
-    function allowed(present, value, bit) { return !present || (has(value, 1) != has(value, bit)) }
-    BEGIN {
-      split("2 resize 4 move 8 minimize 16 maximize 32 close", f, " ")
-      for (i = 1; i < 10; i += 2) if (allowed(has(flags, 1), functions, f[i])) out = out " function:" f[i + 1]
-      split("2 border 4 resizeh 8 title 16 menu 32 minimize 64 maximize", d, " ")
-      for (i = 1; i < 12; i += 2) if (allowed(has(flags, 2), decorations, d[i])) out = out " decoration:" d[i + 1]
-      print out
-    }'
-}
-
-# A window is mapped before it is painted; a blank capture has a single colour.
-take_screenshot() {
-  import -window "$PROGRAM_WINDOW" "$SCREENSHOT" 2>/dev/null &&
-    [ "$(identify -format %k "$SCREENSHOT" 2>/dev/null || echo 0)" -gt 1 ]
 }
 
 # --- The window as the desktop sees it.
 reasons=""
 if start_both window; then
-  mkdir -p "$(dirname "$SCREENSHOT")"
-  wait_for 10 take_screenshot || echo "note: no painted screenshot in $SCREENSHOT"
+  wait_for 10 take_screenshot "$PROGRAM_WINDOW" "$SCREENSHOT" || echo "note: no painted screenshot in $SCREENSHOT"
   name=$(xdotool getwindowname "$PROGRAM_WINDOW")
   [ "$name" = "$TITLE" ] || reasons+=" caption is '$name';"
-  read -r x y w h < <(xwininfo -id "$PROGRAM_WINDOW" |
-    awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-         /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
-  read -r sw sh < <(xwininfo -root | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w, h }')
+  read -r x y w h < <(window_geometry "$PROGRAM_WINDOW")
+  read -r sw sh < <(screen_size)
   [ "$w" = 275 ] && [ "$h" = 214 ] || reasons+=" client area is ${w}x${h}, expected 275x214;"
   dx=$((2 * x + w - sw))
   dy=$((2 * y + h - sh))
   # Doubled offsets of the centre; 6 allows 3 px of rounding either way.
   [ ${dx#-} -le 6 ] && [ ${dy#-} -le 6 ] || reasons+=" at ${x},${y}, not centred on the ${sw}x${sh} screen;"
-  hints=$(xprop -id "$PROGRAM_WINDOW" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ,)
-  read -r flags functions decorations _ <<<"${hints:-0 0 0}"
-  allowed=$(motif_allowed "$((flags))" "$((functions))" "$((decorations))")
+  hints=$(motif_hints "$PROGRAM_WINDOW")
+  allowed=$(motif_allowed "$hints")
   for want in function:close function:resize decoration:title decoration:menu; do
     [[ " $allowed " == *" $want "* ]] || reasons+=" frame lacks $want;"
   done
@@ -199,5 +135,4 @@ else
   result "link" " the program or receiver window did not appear" ""
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -1,19 +1,11 @@
 #!/usr/bin/env bash
 # End-to-end test of the Windows build under Wine: drives timedkey.exe with xdotool as a user would.
 set -uo pipefail
+# shellcheck source=SCRIPTDIR/../lib/wine.sh
+source "$(dirname "$0")/../lib/wine.sh"
 cd "$(dirname "$0")/../.."
+wine_setup
 
-if [ -z "${WINE:-}" ] || [ -z "${WINEPREFIX:-}" ] || [ -z "${WINDOWS_PRESET:-}" ]; then
-  source scripts/display.sh
-  if [ -z "${DISPLAY:-}" ]; then
-    start_display || exit 1
-    OWN_DISPLAY=1
-  fi
-  setup_wine
-fi
-
-PROGRAM="build/${WINDOWS_PRESET}/timedkey.exe"
-RECEIVER="build/${WINDOWS_PRESET}/tests/e2e/key_receiver.exe"
 TITLE="橙枫纸鸢定时按键工具"
 for binary in "$PROGRAM" "$RECEIVER"; do
   [ -f "$binary" ] || { echo "missing $binary: build preset ${WINDOWS_PRESET} first" >&2; exit 1; }
@@ -22,30 +14,6 @@ done
 WORK="$(mktemp -d /tmp/timedkey-windows-e2e.XXXXXX)"
 LOG="$WORK/receiver.log"
 FOCUS="$WORK/focus.txt"
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-PIDS=()
-
-cleanup() {
-  [ ${#PIDS[@]} -gt 0 ] && kill "${PIDS[@]}" 2>/dev/null
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
-  rm -rf "$WORK"
-  [ -n "${OWN_DISPLAY:-}" ] && stop_display
-}
-trap cleanup EXIT
-
-# Polls instead of sleeping a fixed time: Wine start-up and focus changes take seconds on a loaded CI machine.
-wait_for() {
-  local timeout=$1
-  shift
-  local deadline=$((SECONDS + timeout))
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.1
-  done
-}
-
-find_window() { xdotool search --all --pid "$1" --name "^$2\$" 2>/dev/null | head -n1; }
-has_window() { [ -n "$(find_window "$@")" ]; }
 
 # Sets "$FOCUSED" to "<focus class> <focus parent class> <foreground title>", as Windows sees it.
 probe_focus() {
@@ -59,73 +27,24 @@ interval_box_focused() {
   [[ "$FOCUSED" == "Edit TimedKeyForm $TITLE" ]]
 }
 
-count_lines() { grep -c "$1" "$LOG" 2>/dev/null || true; }
-more_lines() { [ "$(count_lines "$1")" -gt "$2" ]; }
-receiver_unfocused() { [ "$(count_lines ' blur$')" -ge "$(count_lines ' focus$')" ]; }
+# On the program the click lands on bare form background.
+activate_program() { click_until_logged "$PROGRAM_WINDOW" 30 100 ' blur$'; }
 
-# Activation is by mouse click: Wine (take-focus mode) ignores a plain X focus change such as windowfocus.
-# The receiver's window has nothing clickable; on the program the click lands on bare form background.
-activate_receiver() {
-  local before
-  before=$(count_lines ' focus$')
-  xdotool mousemove --window "$RECEIVER_WINDOW" 150 80 click 1
-  wait_for 15 more_lines ' focus$' "$before"
-}
-activate_program() {
-  local before
-  before=$(count_lines ' blur$')
-  xdotool mousemove --window "$PROGRAM_WINDOW" 30 100 click 1
-  wait_for 15 more_lines ' blur$' "$before"
-}
-
-"$WINE" "$RECEIVER" "$(winpath "$LOG")" >/dev/null 2>&1 &
-RECEIVER_PID=$!
-PIDS+=("$RECEIVER_PID")
-wait_for 60 has_window "$RECEIVER_PID" "key receiver" || { echo "FAIL: key receiver window did not appear"; exit 1; }
-RECEIVER_WINDOW=$(find_window "$RECEIVER_PID" "key receiver")
-
-passed=0
-failed=0
-report() { # name, then failure reasons (none: passed), then details
-  local name=$1 reasons=$2 details=$3
-  if [ -z "$reasons" ]; then
-    passed=$((passed + 1))
-    echo "PASS $name: $details"
-  else
-    failed=$((failed + 1))
-    echo "FAIL $name:$reasons ($details)"
-  fi
-}
-
-# Starts a fresh program so that each case begins from the state a user sees; sets PROGRAM_PID, PROGRAM_WINDOW.
-start_program() {
-  "$WINE" "$PROGRAM" >/dev/null 2>&1 &
-  PROGRAM_PID=$!
-  PIDS+=("$PROGRAM_PID")
-  wait_for 60 has_window "$PROGRAM_PID" "$TITLE" || return 1
-  PROGRAM_WINDOW=$(find_window "$PROGRAM_PID" "$TITLE")
-  # A new top-level window is activated by Wine itself; wait until the receiver has lost the focus.
-  wait_for 15 receiver_unfocused
-}
-stop_program() {
-  kill "$PROGRAM_PID" 2>/dev/null
-  wait "$PROGRAM_PID" 2>/dev/null
-}
-
+start_receiver || { echo "FAIL: key receiver window did not appear"; exit 1; }
 start_focus_checked=""
 # Case table: name | key box entry | virtual key | scan code | extended bit. Code 300 is beyond a byte, so
 # only its low byte can reach the receiver; MapVirtualKeyW knows no key 300 and gives scan code 0.
 while IFS='|' read -r name entry vk scan ext; do
   reasons=""
   if ! start_program; then
-    report "$name" " program window did not appear" ""
+    record "$name" " program window did not appear" ""
     continue
   fi
   # The interval box (an EDIT whose parent is the form) should take the keyboard at start.
   if interval_box_focused; then at_start=""; else at_start=" interval box does not have the keyboard focus"; fi
   if [ -z "$start_focus_checked" ]; then
     start_focus_checked=1
-    report "focus at start" "$at_start" "focus: $FOCUSED"
+    record "focus at start" "$at_start" "focus: $FOCUSED"
   fi
   # Windows may hold the focus on the interval box before X has moved its input focus to the new window, and
   # keys typed in that gap are lost: a click into the box settles both.
@@ -173,12 +92,11 @@ while IFS='|' read -r name entry vk scan ext; do
   awk -v g="$gaps" 'BEGIN { split(g, a, "-"); exit !(a[1] >= 500 && a[2] <= 2000) }' ||
     reasons+=" gaps between presses ${gaps} ms, expected 500-2000;"
   [ "$after" = 0 ] || reasons+=" $after key events after Space on the program (focus was: $focus_at_stop);"
-  report "$name" "$reasons" "$presses presses of vk $vk, gaps ${gaps} ms, $after events after stop"
+  record "$name" "$reasons" "$presses presses of vk $vk, gaps ${gaps} ms, $after events after stop"
   stop_program
 done <<'EOF'
 F5 entry 'vk_F5 = $74'|vk_F5        = $74;|116|63|1
 code 300 entry 'x=300'|x=300;|44|0|1
 EOF
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -1,0 +1,148 @@
+# Shell functions the test scripts share: PASS/FAIL tally, polling, process clean-up, X windows and screenshots.
+# shellcheck shell=bash disable=SC2034 # passed, failed and PIDS are read by the scripts that source this
+
+TESTS_LIB=$(CDPATH="" cd -- "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# --- Tally: every script ends with the line "N passed, M failed" and fails when M is not 0.
+passed=0
+failed=0
+pass() {
+  echo "PASS: $1"
+  passed=$((passed + 1))
+}
+fail() {
+  echo "FAIL: $1"
+  failed=$((failed + 1))
+}
+# Runs a command and counts it as check $1 by its exit status.
+check() {
+  local name=$1
+  shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+# Counts a case that prints its own PASS or FAIL line, by the case's exit status.
+tally() {
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+}
+# Counts case $1 from its failure reasons $2 (none: passed); $3 are the details that explain either verdict.
+record() {
+  if [ -z "$2" ]; then
+    passed=$((passed + 1))
+    echo "PASS $1: $3"
+  else
+    failed=$((failed + 1))
+    echo "FAIL $1:$2 ($3)"
+  fi
+}
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+}
+
+# --- Polling.
+# Seconds between two looks of wait_for.
+WAIT_STEP=0.1
+# Runs "${@:2}" until it succeeds or $1 seconds (fractions allowed) have passed. Polling instead of a fixed
+# sleep: start-up, focus changes and ticks take a variable time on a loaded machine. The deadline is kept
+# in microseconds of bash's own clock, so that no look costs a process and no timeout is cut to whole seconds.
+wait_for() {
+  local whole=${1%%.*} fraction=${1#*.}
+  [ "$fraction" != "$1" ] || fraction=""
+  fraction=${fraction}000000
+  local deadline=$((${EPOCHREALTIME/[.,]/} + whole * 1000000 + 10#${fraction:0:6}))
+  shift
+  until "$@"; do
+    ((${EPOCHREALTIME/[.,]/} < deadline)) || return 1
+    sleep "$WAIT_STEP"
+  done
+}
+
+# --- Processes. Scripts add what they start in the background to PIDS.
+PIDS=()
+gone() { ! kill -0 "$1" 2>/dev/null; }
+all_gone() {
+  local pid
+  for pid in "$@"; do gone "$pid" || return 1; done
+}
+# A process that ignores the polite request gets KILL after 5 s: it must neither hang the test nor outlive it.
+stop_pids() {
+  local pid
+  for pid in "$@"; do kill "$pid" 2>/dev/null || true; done
+  wait_for 5 all_gone "$@" || true
+  for pid in "$@"; do
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+stop_processes() {
+  stop_pids "${PIDS[@]}"
+  PIDS=()
+}
+
+# Starts a private Xvfb when no display is set (OWN_DISPLAY=1 marks it for cleanup).
+ensure_display() {
+  [ -z "${DISPLAY:-}" ] || return 0
+  # shellcheck source=scripts/display.sh
+  source "$TESTS_LIB/../../scripts/display.sh"
+  start_display || exit 1
+  OWN_DISPLAY=1
+}
+
+# For the EXIT trap: stops the processes, removes the scratch folder WORK and a display of the script's own.
+cleanup() {
+  stop_processes
+  if [ -n "${WORK:-}" ]; then rm -rf "$WORK"; fi
+  if [ -n "${OWN_DISPLAY:-}" ]; then stop_display; fi
+}
+
+# --- X windows.
+# The id of the first window xdotool finds for the search arguments; empty while there is none.
+find_window() { xdotool search --all "$@" 2>/dev/null | head -n 1; }
+has_window() { [ -n "$(find_window "$@")" ]; }
+# Prints the id of the window the search arguments "${@:2}" find, waiting up to $1 seconds for it to appear.
+await_window() {
+  local timeout=$1
+  shift
+  wait_for "$timeout" has_window "$@" && find_window "$@"
+}
+# "x y width height" of a window's client area, in root coordinates.
+window_geometry() {
+  xwininfo -id "$1" |
+    awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+         /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+# "width height" of the screen.
+screen_size() { xwininfo -root | awk '/Width:/ { w = $NF } /Height:/ { h = $NF } END { print w, h }'; }
+
+# A window's _MOTIF_WM_HINTS as "flags functions decorations ...", empty where the window sets none.
+motif_hints() { xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.*= //p' | tr -d ,; }
+# Motif hints: "flags functions decorations"; a set 'all' bit (1) turns the listed bits into exclusions.
+# Prints the names of the frame functions and decorations the hints $1 (as motif_hints prints them) allow.
+motif_allowed() {
+  local flags functions decorations
+  read -r flags functions decorations _ <<<"${1:-0 0 0}"
+  awk -v flags="$((flags))" -v functions="$((functions))" -v decorations="$((decorations))" '
+    function has(value, bit) { return int(value / bit) % 2 }
+    function allowed(present, value, bit) { return !present || (has(value, 1) != has(value, bit)) }
+    BEGIN {
+      split("2 resize 4 move 8 minimize 16 maximize 32 close", f, " ")
+      for (i = 1; i < 10; i += 2) if (allowed(has(flags, 1), functions, f[i])) out = out " function:" f[i + 1]
+      split("2 border 4 resizeh 8 title 16 menu 32 minimize 64 maximize", d, " ")
+      for (i = 1; i < 12; i += 2) if (allowed(has(flags, 2), decorations, d[i])) out = out " decoration:" d[i + 1]
+      print out
+    }'
+}
+
+# Saves window $1 as image $2. A window is mapped before it is painted and a blank capture has a single
+# colour, so this fails until the window shows something: poll it with wait_for.
+take_screenshot() {
+  mkdir -p "$(dirname "$2")"
+  import -window "$1" "$2" 2>/dev/null &&
+    [ "$(identify -format %k "$2" 2>/dev/null || echo 0)" -gt 1 ]
+}
+
+# --- Key logs: the receivers write one line per event to LOG.
+# Lines of LOG that match $1; empty (not 0) while the receiver has not created LOG yet.
+count_lines() { grep -c -- "$1" "$LOG" 2>/dev/null || true; }
+more_lines() { [ "$(count_lines "$1")" -gt "$2" ]; }
