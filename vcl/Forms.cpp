@@ -21,11 +21,11 @@ std::unique_ptr<TComponent> NewComponent(TForm& form, const ComponentDesign& des
     return nullptr;
 }
 
-TApplication theApplication;
-
 } // namespace
 
-TApplication* Application = &theApplication;
+// Never destroyed: when the platform ends the process from inside the message loop (the display went away),
+// the forms must not be torn down after the platform that holds their windows.
+TApplication* Application = new TApplication;
 
 TForm::TForm(const FormDesign& design) : design_(design), native_(NewNativeForm(*this)) {
     for (const ComponentDesign& component : design.components) components_.push_back(NewComponent(*this, component));

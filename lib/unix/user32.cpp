@@ -6,12 +6,18 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 namespace user32 {
 namespace {
+
+// A lost X server ends the process at once: nothing is left to deliver keys to, and running the exit
+// handlers against a dead connection would only fail again inside them.
+int ExitAtOnce(Display*) { _exit(1); }
 
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
@@ -23,7 +29,19 @@ struct DisplayCloser {
 // race the receiving client, which reads the keymap lazily and could see the restored one.
 class KeyInjector {
   public:
-    ~KeyInjector() { RestoreSpare(); }
+    // Connects at start-up and looks up one key, so the first press is not delayed by loading the keymap
+    // and the keysym names. Without a display yet, the first key event connects instead.
+    KeyInjector() {
+        try {
+            KeycodeFor(Connection(), XStringToKeysym("Return"));
+        } catch (const std::exception&) {
+        }
+    }
+    ~KeyInjector() {
+        // The toolkit may have put its own handler in place since; at exit ours must hold.
+        XSetIOErrorHandler(ExitAtOnce);
+        RestoreSpare();
+    }
 
     void Send(uint8_t virtualKey, bool down) {
         const std::string_view name = KeysymNameOfVirtualKey(virtualKey);
@@ -39,6 +57,7 @@ class KeyInjector {
   private:
     Display* Connection() {
         if (!display_) {
+            XSetIOErrorHandler(ExitAtOnce);
             display_.reset(XOpenDisplay(nullptr));
             if (!display_) throw std::runtime_error("cannot open the X display");
             int eventBase = 0, errorBase = 0, major = 0, minor = 0;
@@ -96,6 +115,9 @@ KeyInjector& Injector() {
     static KeyInjector injector;
     return injector;
 }
+
+// Warms the injector when the program loads rather than at the first press.
+const KeyInjector& warmInjector = Injector();
 
 } // namespace
 
