@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Benchmark: press timing of timedkey (Linux and Wine) beside xdotool and a shell loop, and the Linux footprint.
-# Usage: bash bench/run.sh [--presses N]   (default 121 presses: 120 one-second periods per series)
+# Usage: bash bench/run.sh [--presses N] [--parallel]
+#   default: 121 presses (120 one-second periods) per series, one series after another, so that no series
+#   disturbs another's timing; --parallel runs them side by side on separate displays, quicker but noisier.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_NUMERIC=C
 
 PRESSES=121
+PARALLEL=""
 while [ $# -gt 0 ]; do
   case $1 in
     --presses) PRESSES=${2:?--presses needs a number}; shift 2 ;;
-    *) echo "usage: $0 [--presses N]" >&2; exit 2 ;;
+    --parallel) PARALLEL=1; shift ;;
+    *) echo "usage: $0 [--presses N] [--parallel]" >&2; exit 2 ;;
   esac
 done
 [ "$PRESSES" -ge 3 ] || { echo "--presses must be at least 3" >&2; exit 2; }
@@ -226,10 +230,19 @@ launch() {
   shift
   ("$@" 2>"$WORK/$name.err" || echo failed >>"$WORK/$name.err") &
   SERIES+=("$!")
+  [ -n "$PARALLEL" ] || wait "$!" || true
 }
 
 SERIES=()
-echo "Running the series, $PRESSES presses each, each on its own Xvfb at the same time (about $((PRESSES / 60 + 2)) min)..." >&2
+if [ -n "$PARALLEL" ]; then
+  echo "Running the series, $PRESSES presses each, each on its own Xvfb at the same time (about $((PRESSES / 60 + 2)) min)..." >&2
+else
+  echo "Running the series, $PRESSES presses each, one after another (about $((PRESSES * 4 / 60 + 3)) min)..." >&2
+fi
+# The idle program runs on a display of its own for as long as the series do.
+start_xvfb
+idle_program "$NEW_DISPLAY" 2>/dev/null &
+idle=$!
 WINE_SERIES=""
 start_xvfb
 wine_display=$NEW_DISPLAY
@@ -249,9 +262,6 @@ start_xvfb
 launch shell series_shell_loop "$NEW_DISPLAY"
 start_xvfb
 launch xdotool series_xdotool_repeat "$NEW_DISPLAY"
-start_xvfb
-idle_program "$NEW_DISPLAY" 2>/dev/null &
-idle=$!
 for pid in "${SERIES[@]}"; do wait "$pid" || true; done
 touch "$WORK/series.done"
 wait "$idle" || true
@@ -298,7 +308,7 @@ verdict() { # value limit alternative...
 row() { printf '%-34s %11s %11s %11s %11s  %-30s %-6s %-6s\n' "$@"; }
 
 echo
-echo "timedkey benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores; each series alone on its own Xvfb, run side by side"
+echo "timedkey benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores; each series on its own Xvfb, $([ -n "$PARALLEL" ] && echo "run side by side" || echo "one after another")"
 row "press timing at 1 s (ms)" "timedkey" "timedkey" "shell loop" "xdotool" "target (for timedkey)" "Linux" "Wine"
 row "" "Linux Qt" "${WINDOWS_PRESET:-exe}" "sleep 1" "--repeat" "" "" ""
 row "presses" "$l_n" "$w_n" "$s_n" "$x_n" ">= $PRESSES" "" ""
