@@ -4,6 +4,8 @@
 #   default: 121 presses (120 one-second periods) per series, one series after another, so that no series
 #   disturbs another's timing; --parallel runs them side by side on separate displays, quicker but noisier.
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../tests/lib/wine.sh
+source "$(dirname "$0")/../tests/lib/wine.sh"
 cd "$(dirname "$0")/.."
 export LC_NUMERIC=C
 
@@ -50,78 +52,49 @@ if [ ! -x "$WINDOW_SHOWN" ] || [ bench/window_shown.c -nt "$WINDOW_SHOWN" ]; the
 fi
 
 WORK=$(mktemp -d /tmp/timedkey-bench.XXXXXX)
-PIDS=()
-XVFBS=()
-OWN_WINEPREFIX=""
-cleanup() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  if [ -n "$OWN_WINEPREFIX" ]; then
-    WINEPREFIX=$OWN_WINEPREFIX "${WINE}server" -k 2>/dev/null || true
-    rm -rf "$OWN_WINEPREFIX"
-  fi
-  for pid in "${XVFBS[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+# Looks every 50 ms, so that the CPU figure of a run starts close to its first press.
+WAIT_STEP=0.05
+bench_cleanup() {
   # BENCH_KEEP=1 keeps the receivers' logs and stamps for a closer look.
-  if [ -n "${BENCH_KEEP:-}" ]; then echo "logs kept in $WORK" >&2; else rm -rf "$WORK"; fi
+  if [ -n "${BENCH_KEEP:-}" ]; then
+    echo "logs kept in $WORK" >&2
+    WORK=""
+  fi
+  wine_cleanup
 }
-trap cleanup EXIT
+trap bench_cleanup EXIT
 trap 'exit 130' INT TERM
 
 # Each series gets an X server of its own, so that the series can run at the same time without sharing the
 # keyboard focus. Sets NEW_DISPLAY.
-start_xvfb() {
-  local file
-  file=$(mktemp "$WORK/display.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$file" >/dev/null 2>&1 &
-  XVFBS+=("$!")
-  wait_until 30 test -s "$file" || { echo "Xvfb did not start" >&2; exit 1; }
-  NEW_DISPLAY=":$(cat "$file")"
-}
+start_xvfb() { start_own_xvfb 30 1280x1024x24 || { echo "Xvfb did not start" >&2; exit 1; }; }
 
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-count() {
-  local n
-  n=$(grep -c -- "$2" "$1" 2>/dev/null || true)
-  echo "${n:-0}"
-}
-at_least() { [ "$(count "$1" "$2")" -ge "$3" ]; }
-window_of() { xdotool search --all --onlyvisible "$@" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(window_of "$@")" ]; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # Seconds for a run of presses: one per second, plus room for a slow start.
 run_limit() { echo $((PRESSES * 3 / 2 + 60)); }
 
-# Starts the Linux receiver titled $2 logging to $1; sets RECEIVER_WINDOW.
+# Starts the Linux receiver logging to LOG; sets RECEIVER_WINDOW.
 linux_receiver() {
-  "$LINUX_RECEIVER" "$1" "$2" >/dev/null &
+  "$LINUX_RECEIVER" "$LOG" "key receiver bench" >/dev/null &
   PIDS+=("$!")
-  wait_until 15 has_window --name "^$2\$" || { echo "receiver window did not appear" >&2; return 1; }
-  RECEIVER_WINDOW=$(window_of --name "^$2\$")
+  RECEIVER_WINDOW=$(await_window 15 --onlyvisible --name "^key receiver bench\$") ||
+    { echo "receiver window did not appear" >&2; return 1; }
 }
 
-# Writes the epoch-ms stamps of the first $PRESSES presses in Linux receiver log $1 to $2.
-linux_stamps() { awk -v n="$PRESSES" '$2 == "press" && ++k <= n { print $1 }' "$1" >"$2"; }
+# Writes the epoch-ms stamps of the first $PRESSES presses in the Linux receiver's LOG to $1.
+linux_stamps() { awk -v n="$PRESSES" '$2 == "press" && ++k <= n { print $1 }' "$LOG" >"$1"; }
 
 # --- Series: the real Linux program, driven as a user would; also its CPU while running and its peak memory.
 series_timedkey() {
   export DISPLAY=$1
-  local log="$WORK/timedkey.log" receiver program program_window ticks0 t0
-  : >"$log"
-  linux_receiver "$log" "key receiver bench" || return 1
+  local LOG="$WORK/timedkey.log" receiver program program_window ticks0 t0
+  : >"$LOG"
+  linux_receiver || return 1
   receiver=$RECEIVER_WINDOW
   "$LINUX_PROGRAM" >/dev/null 2>&1 &
   program=$!
   PIDS+=("$program")
-  wait_until 15 has_window --pid "$program" --name "^$TITLE\$" || { echo "program window did not appear" >&2; return 1; }
-  program_window=$(window_of --pid "$program" --name "^$TITLE\$")
+  program_window=$(await_window 15 --onlyvisible --pid "$program" --name "^$TITLE\$") ||
+    { echo "program window did not appear" >&2; return 1; }
   xdotool windowfocus --sync "$program_window"
   xdotool key ctrl+a
   xdotool type 1
@@ -129,72 +102,65 @@ series_timedkey() {
   xdotool type "$F5_ENTRY"
   xdotool key Tab space
   xdotool windowfocus --sync "$receiver"
-  wait_until 30 at_least "$log" " press " 1 || { echo "no press arrived" >&2; return 1; }
+  wait_for 30 at_least_lines " press " 1 || { echo "no press arrived" >&2; return 1; }
   ticks0=$(cpu_ticks "$program")
   t0=$EPOCHREALTIME
-  wait_until "$(run_limit)" at_least "$log" " press " "$PRESSES" || { echo "too few presses" >&2; return 1; }
+  wait_for "$(run_limit)" at_least_lines " press " "$PRESSES" || { echo "too few presses" >&2; return 1; }
   echo "$(($(cpu_ticks "$program") - ticks0)) $(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')" \
     >"$WORK/running.cpu"
   awk '/^VmHWM:/ { print $2 }' "/proc/$program/status" >"$WORK/peak.kb"
-  linux_stamps "$log" "$WORK/timedkey.stamps"
+  linux_stamps "$WORK/timedkey.stamps"
 }
 
 # --- Series: what a shell user would write.
 series_shell_loop() {
   export DISPLAY=$1
-  local log="$WORK/shell.log" receiver loop
-  : >"$log"
-  linux_receiver "$log" "key receiver bench" || return 1
+  local LOG="$WORK/shell.log" receiver loop
+  : >"$LOG"
+  linux_receiver || return 1
   receiver=$RECEIVER_WINDOW
   xdotool windowfocus --sync "$receiver"
   bash -c 'while :; do sleep 1; xdotool key F5; done' &
   loop=$!
   PIDS+=("$loop")
-  wait_until "$(run_limit)" at_least "$log" " press " "$PRESSES" || { echo "too few presses" >&2; return 1; }
+  wait_for "$(run_limit)" at_least_lines " press " "$PRESSES" || { echo "too few presses" >&2; return 1; }
   kill "$loop"
-  linux_stamps "$log" "$WORK/shell.stamps"
+  linux_stamps "$WORK/shell.stamps"
 }
 
 # --- Series: xdotool's own repetition.
 series_xdotool_repeat() {
   export DISPLAY=$1
-  local log="$WORK/xdotool.log" receiver
-  : >"$log"
-  linux_receiver "$log" "key receiver bench" || return 1
+  local LOG="$WORK/xdotool.log" receiver
+  : >"$LOG"
+  linux_receiver || return 1
   receiver=$RECEIVER_WINDOW
   xdotool windowfocus --sync "$receiver"
   xdotool key --repeat "$PRESSES" --repeat-delay 1000 F5 &
   PIDS+=("$!")
-  wait_until "$(run_limit)" at_least "$log" " press " "$PRESSES" || { echo "too few presses" >&2; return 1; }
-  linux_stamps "$log" "$WORK/xdotool.stamps"
+  wait_for "$(run_limit)" at_least_lines " press " "$PRESSES" || { echo "too few presses" >&2; return 1; }
+  linux_stamps "$WORK/xdotool.stamps"
 }
 
 # --- Series: the Windows program under Wine, into the Windows receiver (stamps from its performance counter).
-receiver_unfocused() { [ "$(count "$1" " blur$")" -ge "$(count "$1" " focus$")" ]; }
-wine_pressing_or_failed() { at_least "$WORK/wine.log" " down " 1 || [ -s "$WORK/wine.err" ]; }
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
+wine_pressing_or_failed() {
+  local LOG="$WORK/wine.log"
+  at_least_lines " down " 1 || [ -s "$WORK/wine.err" ]
+}
 series_wine() {
   export DISPLAY=$1
-  local program="build/${WINDOWS_PRESET}/timedkey.exe" receiver_exe="build/${WINDOWS_PRESET}/tests/e2e/key_receiver.exe"
-  local log="$WORK/wine.log" focus="$WORK/focus.txt" receiver_pid receiver program_pid program_window focused
-  if [ ! -f "$program" ] || [ ! -f "$receiver_exe" ]; then echo "$program or $receiver_exe is missing" >&2; return 1; fi
-  "$WINE" "$receiver_exe" "$(winpath "$log")" >/dev/null 2>&1 &
-  receiver_pid=$!
-  PIDS+=("$receiver_pid")
-  wait_until 60 has_window --pid "$receiver_pid" --name "^key receiver\$" || { echo "receiver window did not appear" >&2; return 1; }
-  receiver=$(window_of --pid "$receiver_pid" --name "^key receiver\$")
-  "$WINE" "$program" >/dev/null 2>&1 &
-  program_pid=$!
-  PIDS+=("$program_pid")
-  wait_until 60 has_window --pid "$program_pid" --name "^$TITLE\$" || { echo "program window did not appear" >&2; return 1; }
-  program_window=$(window_of --pid "$program_pid" --name "^$TITLE\$")
+  local PROGRAM="build/${WINDOWS_PRESET}/timedkey.exe" RECEIVER="build/${WINDOWS_PRESET}/tests/e2e/key_receiver.exe"
+  local LOG="$WORK/wine.log" focus="$WORK/focus.txt" focused
+  if [ ! -f "$PROGRAM" ] || [ ! -f "$RECEIVER" ]; then echo "$PROGRAM or $RECEIVER is missing" >&2; return 1; fi
+  start_receiver || { echo "receiver window did not appear" >&2; return 1; }
+  launch_program || { echo "program window did not appear" >&2; return 1; }
   # Wine activates a new window itself; once the receiver has lost the focus the program has it.
-  wait_until 30 receiver_unfocused "$log" || true
+  wait_for 30 receiver_unfocused || true
   rm -f "$focus"
-  "$WINE" "$receiver_exe" --focus "$(winpath "$focus")" >/dev/null 2>&1 || true
+  "$WINE" "$RECEIVER" --focus "$(winpath "$focus")" >/dev/null 2>&1 || true
   focused=$(cat "$focus" 2>/dev/null || true)
   if [[ "$focused" != "Edit TimedKeyForm $TITLE" ]]; then
-    xdotool mousemove --window "$program_window" 140 32 click 1
+    xdotool mousemove --window "$PROGRAM_WINDOW" 140 32 click 1
     sleep 0.3
   fi
   xdotool key Home shift+End
@@ -203,9 +169,9 @@ series_wine() {
   xdotool type --delay 20 "$F5_ENTRY"
   xdotool key Tab space
   # Wine ignores a plain X focus change; a click activates the receiver.
-  xdotool mousemove --window "$receiver" 150 80 click 1
-  wait_until "$(run_limit)" at_least "$log" " down " "$PRESSES" || { echo "too few presses" >&2; return 1; }
-  awk -v n="$PRESSES" '$2 == "down" && ++k <= n { print $1 }' "$log" >"$WORK/wine.stamps"
+  activate_receiver || true
+  wait_for "$(run_limit)" at_least_lines " down " "$PRESSES" || { echo "too few presses" >&2; return 1; }
+  awk -v n="$PRESSES" '$2 == "down" && ++k <= n { print $1 }' "$LOG" >"$WORK/wine.stamps"
 }
 
 # --- An idle Linux program beside the series: its CPU while nothing runs.
@@ -215,22 +181,33 @@ idle_program() {
   "$LINUX_PROGRAM" >/dev/null 2>&1 &
   program=$!
   PIDS+=("$program")
-  wait_until 15 has_window --pid "$program" --name "^$TITLE\$" || return 1
+  wait_for 15 has_window --onlyvisible --pid "$program" --name "^$TITLE\$" || return 1
   sleep 3 # start-up work is not idle work
   ticks0=$(cpu_ticks "$program")
   t0=$EPOCHREALTIME
-  wait_until 100000 test -e "$WORK/series.done"
+  wait_for 100000 test -e "$WORK/series.done"
   echo "$(($(cpu_ticks "$program") - ticks0)) $(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')" \
     >"$WORK/idle.cpu"
 }
 
-# Runs a series in the background, its errors kept for the table.
+# Runs "$@" in the background in a subshell that stops what it started when it ends, so that nothing of a
+# series goes on beside the later ones; an interrupted benchmark stops the subshell in turn. Sets LAUNCHED.
+# shellcheck disable=SC2030,SC2031 # the subshell keeps a PIDS of its own on purpose
+in_background() {
+  (
+    PIDS=()
+    trap stop_processes EXIT
+    "$@"
+  ) &
+  LAUNCHED=$!
+  PIDS+=("$LAUNCHED")
+}
+# Runs series "${@:2}", its errors kept in $1.err for the table.
+run_series() { "${@:2}" 2>"$WORK/$1.err" || echo failed >>"$WORK/$1.err"; }
 launch() {
-  local name=$1
-  shift
-  ("$@" 2>"$WORK/$name.err" || echo failed >>"$WORK/$name.err") &
-  SERIES+=("$!")
-  [ -n "$PARALLEL" ] || wait "$!" || true
+  in_background run_series "$@"
+  SERIES+=("$LAUNCHED")
+  [ -n "$PARALLEL" ] || wait "$LAUNCHED" || true
 }
 
 SERIES=()
@@ -241,20 +218,21 @@ else
 fi
 # The idle program runs on a display of its own for as long as the series do.
 start_xvfb
-idle_program "$NEW_DISPLAY" 2>/dev/null &
-idle=$!
+in_background idle_program "$NEW_DISPLAY" 2>/dev/null
+idle=$LAUNCHED
 WINE_SERIES=""
 start_xvfb
 wine_display=$NEW_DISPLAY
 if [ -x /usr/lib/wine/wine64 ] || [ -x /usr/lib/wine/wine ]; then
   # A prefix of the benchmark's own: a shared one would tie its wineserver to another X display.
-  OWN_WINEPREFIX=$(mktemp -d /tmp/timedkey-bench-wine.XXXXXX)
-  export WINEPREFIX=$OWN_WINEPREFIX
+  OWN_PREFIX=1
+  WINEPREFIX=$(mktemp -d /tmp/timedkey-bench-wine.XXXXXX)
+  export WINEPREFIX
   DISPLAY=$wine_display setup_wine
   WINE_SERIES=1
   # Wine's start-up is heavy on the CPU: the other series start only once it is pressing.
   launch wine series_wine "$wine_display"
-  wait_until 120 wine_pressing_or_failed || true
+  wait_for 120 wine_pressing_or_failed || true
 fi
 start_xvfb
 launch timedkey series_timedkey "$NEW_DISPLAY"
@@ -265,7 +243,8 @@ launch xdotool series_xdotool_repeat "$NEW_DISPLAY"
 for pid in "${SERIES[@]}"; do wait "$pid" || true; done
 touch "$WORK/series.done"
 wait "$idle" || true
-for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+# The series' displays go too: the start-up is timed on a quiet machine.
+stop_processes
 
 # Start-up: time until the window is mapped, alone on a quiet display.
 start_xvfb

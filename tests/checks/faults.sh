@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Drives the real Linux timedkey into faults and bad input: X server loss, receiver loss, bad entries, edge intervals.
+# shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../lib/harness.sh
+source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.."
 export LC_NUMERIC=C
 
@@ -13,60 +16,35 @@ for binary in "$PROGRAM" "$RECEIVER"; do
   [ -x "$binary" ] || { echo "faults: $binary is missing; build the linux preset first" >&2; exit 2; }
 done
 
-if [ -z "${DISPLAY:-}" ]; then
-  # shellcheck source=scripts/display.sh disable=SC1091
-  source scripts/display.sh
-  start_display
-fi
-
-WORK=$(mktemp -d /tmp/timedkey-faults.XXXXXX)
-PIDS=()
-cleanup() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
-  rm -rf "$WORK"
-}
 trap cleanup EXIT
 trap 'exit 130' INT TERM
+ensure_display
 
-passed=0
-failed=0
-pass() { passed=$((passed + 1)); echo "PASS $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL $1"; }
+WORK=$(mktemp -d /tmp/timedkey-faults.XXXXXX)
+# Looks every 50 ms: the X server case times how long the program takes to end.
+WAIT_STEP=0.05
 
-# Polls instead of sleeping: start-up, focus and ticks take a variable time on a loaded machine.
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-alive() { kill -0 "$1" 2>/dev/null; }
-dead() { ! alive "$1"; }
-presses() { grep -c ' press ' "$1" 2>/dev/null || true; }
+# This script's messages carry their own colon after the case name: "PASS name: what was seen".
+pass() { echo "PASS $1"; tally true; }
+fail() { echo "FAIL $1"; tally false; }
+
+alive() { ! gone "$1"; }
+presses() { local LOG=$1; count_lines ' press '; }
 more_presses() { [ "$(presses "$1")" -gt "$2" ]; }
-# The receiver sets no _NET_WM_PID, so its unique title alone finds it; the program is matched by both.
-window_of() { xdotool search --all --onlyvisible "$@" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(window_of "$@")" ]; }
 # Error boxes carry the application title; the main window's title differs, so only boxes match.
 boxes() { xdotool search --all --onlyvisible --name '^timedkey$' 2>/dev/null || true; }
 box_count() { boxes | grep -c . || true; }
 has_box() { [ "$(box_count)" -ge 1 ]; }
 has_box_other_than() { boxes | grep -vx "$1" | grep -q .; }
 box_gone() { ! boxes | grep -qx "$1"; }
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
-# Starts a receiver that logs to $1 under title $2; sets RECEIVER_PID and RECEIVER_WINDOW.
+# Starts a receiver that logs to $1 under title $2; sets RECEIVER_PID and RECEIVER_WINDOW. The receiver sets
+# no _NET_WM_PID, so its unique title alone finds it; the program is matched by both.
 start_receiver() {
   "$RECEIVER" "$1" "$2" &
   RECEIVER_PID=$!
   PIDS+=("$RECEIVER_PID")
-  wait_until 15 has_window --name "^$2\$" || return 1
-  RECEIVER_WINDOW=$(window_of --name "^$2\$")
+  RECEIVER_WINDOW=$(await_window 15 --onlyvisible --name "^$2\$")
 }
 
 # Starts the program and a run at interval $1 with key entry $2, typed as a user would; the interval edit
@@ -75,8 +53,7 @@ start_run() {
   "$PROGRAM" >>"$WORK/program.out" 2>&1 &
   PROGRAM_PID=$!
   PIDS+=("$PROGRAM_PID")
-  wait_until 15 has_window --pid "$PROGRAM_PID" --name "^$TITLE\$" || return 1
-  PROGRAM_WINDOW=$(window_of --pid "$PROGRAM_PID" --name "^$TITLE\$")
+  PROGRAM_WINDOW=$(await_window 15 --onlyvisible --pid "$PROGRAM_PID" --name "^$TITLE\$") || return 1
   xdotool windowfocus --sync "$PROGRAM_WINDOW"
   xdotool key ctrl+a
   xdotool type -- "$1"
@@ -86,32 +63,27 @@ start_run() {
   xdotool key Tab space
 }
 
-stop_program() {
-  kill "$PROGRAM_PID" 2>/dev/null || true
-  wait "$PROGRAM_PID" 2>/dev/null || true
-}
+stop_program() { stop_pids "$PROGRAM_PID"; }
 
 # --- The X server goes away in the middle of a run: the program must end rather than linger or spin.
 x_server_goes_away() {
-  local name="X server goes away during a run" display_file="$WORK/display" xvfb log="$WORK/x.log" before
+  local name="X server goes away during a run" xvfb log="$WORK/x.log" before
   local start ticks0 elapsed cpu status=0
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-  xvfb=$!
-  PIDS+=("$xvfb")
-  if ! wait_until 15 test -s "$display_file"; then fail "$name: the private Xvfb did not start"; return; fi
+  if ! start_own_xvfb 15 800x600x24; then fail "$name: the private Xvfb did not start"; return; fi
+  xvfb=$NEW_DISPLAY_PID
   local shared_display=$DISPLAY started=""
-  DISPLAY=":$(cat "$display_file")"
+  DISPLAY=$NEW_DISPLAY
   : >"$log"
   start_receiver "$log" "key receiver $$ x" && start_run 1 "$F5_ENTRY" &&
     xdotool windowfocus --sync "$RECEIVER_WINDOW" && started=1
   DISPLAY=$shared_display
   if [ -z "$started" ]; then fail "$name: could not start the run on the private display"; return; fi
   before=$(presses "$log")
-  if ! wait_until 15 more_presses "$log" "$before"; then fail "$name: no press before the server was killed"; return; fi
+  if ! wait_for 15 more_presses "$log" "$before"; then fail "$name: no press before the server was killed"; return; fi
   ticks0=$(cpu_ticks "$PROGRAM_PID")
   start=$EPOCHREALTIME
   kill "$xvfb"
-  wait_until 5 dead "$PROGRAM_PID" || true
+  wait_for 5 gone "$PROGRAM_PID" || true
   elapsed=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
   cpu=$(awk -v t="$(($(cpu_ticks "$PROGRAM_PID") - ticks0))" -v hz="$(getconf CLK_TCK)" -v s="$elapsed" \
     'BEGIN { printf "%.0f", 100 * t / hz / s }')
@@ -138,16 +110,15 @@ receiver_closes() {
   local first_pid=$RECEIVER_PID
   if ! start_run 1 "$F5_ENTRY"; then fail "$name: the program window did not appear"; return; fi
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
-  if ! wait_until 15 more_presses "$first" 0; then
+  if ! wait_for 15 more_presses "$first" 0; then
     fail "$name: no press reached the first receiver"
     stop_program
     return
   fi
-  kill "$first_pid"
-  wait "$first_pid" 2>/dev/null || true
+  stop_pids "$first_pid"
   if start_receiver "$second" "key receiver $$ second"; then
     xdotool windowfocus --sync "$RECEIVER_WINDOW"
-    wait_until 15 more_presses "$second" 0 || reasons+=" no press reached the second receiver;"
+    wait_for 15 more_presses "$second" 0 || reasons+=" no press reached the second receiver;"
   else
     reasons+=" the second receiver did not appear;"
   fi
@@ -155,7 +126,7 @@ receiver_closes() {
   has_box && reasons+=" an error box is open;"
   if [ -z "$reasons" ]; then pass "$name: the run went on into the second receiver"; else fail "$name:$reasons"; fi
   stop_program
-  kill "$RECEIVER_PID" 2>/dev/null || true
+  stop_pids "$RECEIVER_PID"
 }
 
 # --- A run that must fail at its first tick with one error box, press nothing and keep running.
@@ -165,7 +136,7 @@ expect_error_box() {
   if ! start_run "$interval" "$entry"; then fail "$name: the program window did not appear"; return; fi
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
   # Long: the program takes seconds of CPU to take in the 10 000 typed keys of the longest entry.
-  if ! wait_until 30 has_box; then
+  if ! wait_for 30 has_box; then
     fail "$name: no error box appeared$(alive "$PROGRAM_PID" || echo ' (the program exited)')"
     stop_program
     return
@@ -175,9 +146,9 @@ expect_error_box() {
   sleep 2.5
   [ "$(box_count)" -eq 1 ] || reasons+=" $(box_count) error boxes open at once;"
   xdotool windowfocus --sync "$box" 2>/dev/null && xdotool key Escape
-  if wait_until 10 box_gone "$box"; then
+  if wait_for 10 box_gone "$box"; then
     # A fresh box at a later tick shows that the run went on after the first one closed.
-    wait_until 15 has_box_other_than "$box" || reasons+=" no further error box after closing the first;"
+    wait_for 15 has_box_other_than "$box" || reasons+=" no further error box after closing the first;"
   else
     reasons+=" Escape did not close the error box;"
   fi
@@ -229,5 +200,4 @@ EOF
   expect_quiet "interval -2147483648" -2147483648 "$F5_ENTRY"
 fi
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Soaks the real Linux timedkey at interval 1 with both cores busy: one press and release per tick, no growth.
-# shellcheck disable=SC2317 # the helpers run through wait_until and the EXIT trap
+# shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../lib/harness.sh
+source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.."
 export LC_NUMERIC=C
 
@@ -24,49 +26,16 @@ for binary in "$PROGRAM" "$RECEIVER"; do
   [ -x "$binary" ] || { echo "soak: $binary is missing; build the linux preset first" >&2; exit 2; }
 done
 
-if [ -z "${DISPLAY:-}" ]; then
-  # shellcheck source=scripts/display.sh disable=SC1091
-  source scripts/display.sh
-  start_display
-fi
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+ensure_display
 
 WORK=$(mktemp -d /tmp/timedkey-soak.XXXXXX)
 LOG="$WORK/receiver.log"
 : >"$LOG"
-PIDS=()
-cleanup() {
-  local pid
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 
-passed=0
-failed=0
-check() { # name, reasons (empty: passed), figures
-  if [ -z "$2" ]; then passed=$((passed + 1)); echo "PASS $1: $3"; else failed=$((failed + 1)); echo "FAIL $1:$2 ($3)"; fi
-}
-finish() {
-  echo "$passed passed, $failed failed"
-  exit $((failed > 0))
-}
-
-wait_until() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
-count() { grep -c " $1 " "$LOG" || true; }
-at_least_presses() { [ "$(count press)" -ge "$1" ]; }
+count() { count_lines " $1 "; }
 balanced() { [ "$(count release)" -ge "$(count press)" ]; }
-window_of() { xdotool search --all --onlyvisible "$@" 2>/dev/null | head -n 1; }
-has_window() { [ -n "$(window_of "$@")" ]; }
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 now() { echo "$EPOCHREALTIME"; }
 
@@ -75,13 +44,11 @@ PIDS+=("$!")
 "$PROGRAM" >"$WORK/program.out" 2>&1 &
 PROGRAM_PID=$!
 PIDS+=("$PROGRAM_PID")
-if ! wait_until 15 has_window --name "^key receiver $$ soak\$" ||
-  ! wait_until 15 has_window --pid "$PROGRAM_PID" --name "^$TITLE\$"; then
-  check "windows appear" " the program or the receiver window did not appear" ""
+if ! receiver_window=$(await_window 15 --onlyvisible --name "^key receiver $$ soak\$") ||
+  ! program_window=$(await_window 15 --onlyvisible --pid "$PROGRAM_PID" --name "^$TITLE\$"); then
+  record "windows appear" " the program or the receiver window did not appear" ""
   finish
 fi
-receiver_window=$(window_of --name "^key receiver $$ soak\$")
-program_window=$(window_of --pid "$PROGRAM_PID" --name "^$TITLE\$")
 
 xdotool windowfocus --sync "$program_window"
 xdotool key ctrl+a
@@ -99,8 +66,8 @@ for _ in 1 2; do
 done
 
 # The program's memory after start-up has settled, to compare the end with.
-if ! wait_until 60 at_least_presses 20; then
-  check "presses under load" " only $(count press) presses in the first minute" ""
+if ! wait_for 60 at_least_lines " press " 20; then
+  record "presses under load" " only $(count press) presses in the first minute" ""
   finish
 fi
 rss_early=$(rss_kb "$PROGRAM_PID")
@@ -111,9 +78,9 @@ xdotool windowfocus --sync "$program_window"
 stop=$(now)
 xdotool key space
 xdotool windowfocus --sync "$receiver_window"
-wait_until 15 balanced || true
+wait_for 15 balanced || true
 alive=yes
-kill -0 "$PROGRAM_PID" 2>/dev/null || alive=no
+if gone "$PROGRAM_PID"; then alive=no; fi
 
 # Every tick: exactly one press of F5, then its release, before the next press.
 read -r presses releases order keys min_gap max_gap <<<"$(awk '
@@ -134,15 +101,15 @@ awk -v p="$presses" -v e="$elapsed" 'BEGIN { exit !(p >= int(e) - 2 && p <= int(
   reasons+=" $presses presses in $elapsed s, expected one per second (±2);"
 [ "$keys" -eq 0 ] || reasons+=" $keys key events other than F5;"
 [ "$alive" = yes ] || reasons+=" the program exited ($(tr '\n' ' ' <"$WORK/program.out"));"
-check "one press per tick" "$reasons" "$figures"
+record "one press per tick" "$reasons" "$figures"
 
 reasons=""
 [ "$order" -eq 0 ] || reasons+=" $order events out of press/release order;"
 [ "$releases" -eq "$presses" ] || reasons+=" $presses presses but $releases releases: a key is left down;"
-check "every press released" "$reasons" "$releases releases"
+record "every press released" "$reasons" "$releases releases"
 
 reasons=""
 [ "$rss_end" -le $((rss_early + RSS_NOISE_KB)) ] ||
   reasons+=" resident memory grew by $((rss_end - rss_early)) kB (allowed $RSS_NOISE_KB kB);"
-check "no memory growth" "$reasons" "VmRSS ${rss_early} kB after 20 presses, ${rss_end} kB at the end"
+record "no memory growth" "$reasons" "VmRSS ${rss_early} kB after 20 presses, ${rss_end} kB at the end"
 finish

@@ -64,23 +64,10 @@ result() {
 reasons=""
 if start_both window; then
   wait_for 10 take_screenshot "$PROGRAM_WINDOW" "$SCREENSHOT" || echo "note: no painted screenshot in $SCREENSHOT"
-  name=$(xdotool getwindowname "$PROGRAM_WINDOW")
-  [ "$name" = "$TITLE" ] || reasons+=" caption is '$name';"
-  read -r x y w h < <(window_geometry "$PROGRAM_WINDOW")
-  read -r sw sh < <(screen_size)
-  [ "$w" = 275 ] && [ "$h" = 214 ] || reasons+=" client area is ${w}x${h}, expected 275x214;"
-  dx=$((2 * x + w - sw))
-  dy=$((2 * y + h - sh))
+  check_caption_and_size "$PROGRAM_WINDOW"
   # Doubled offsets of the centre; 6 allows 3 px of rounding either way.
   [ ${dx#-} -le 6 ] && [ ${dy#-} -le 6 ] || reasons+=" at ${x},${y}, not centred on the ${sw}x${sh} screen;"
-  hints=$(motif_hints "$PROGRAM_WINDOW")
-  allowed=$(motif_allowed "$hints")
-  for want in function:close function:resize decoration:title decoration:menu; do
-    [[ " $allowed " == *" $want "* ]] || reasons+=" frame lacks $want;"
-  done
-  for unwanted in function:minimize function:maximize decoration:minimize decoration:maximize; do
-    [[ " $allowed " != *" $unwanted "* ]] || reasons+=" frame offers $unwanted;"
-  done
+  check_frame "$PROGRAM_WINDOW"
   result "window" "$reasons" "caption '$name', ${w}x${h} at ${x},${y}, _MOTIF_WM_HINTS '$hints' allows:$allowed"
 else
   result "window" " the program or receiver window did not appear" ""

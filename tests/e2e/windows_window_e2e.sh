@@ -31,25 +31,12 @@ result() {
 reasons=""
 if start_program; then
   wait_for 10 take_screenshot "$PROGRAM_WINDOW" "$SCREENSHOT" || echo "note: no painted screenshot in $SCREENSHOT"
-  name=$(xdotool getwindowname "$PROGRAM_WINDOW")
-  [ "$name" = "$TITLE" ] || reasons+=" caption is '$name';"
-  read -r x y w h < <(window_geometry "$PROGRAM_WINDOW")
-  read -r sw sh < <(screen_size)
-  [ "$w" = 275 ] && [ "$h" = 214 ] || reasons+=" client area is ${w}x${h}, expected 275x214;"
-  dx=$((2 * x + w - sw))
-  dy=$((2 * y + h - sh))
+  check_caption_and_size "$PROGRAM_WINDOW"
   # The X window is the client area only, while Wine centres the whole window: the client sits half a
   # title bar (18-24 px at 96 dpi) below the centre. Offsets are doubled; 6 allows 3 px either way.
   [ ${dx#-} -le 6 ] && [ $dy -ge $((18 - 6)) ] && [ $dy -le $((24 + 6)) ] ||
     reasons+=" client at ${x},${y}, not where a window centred on the ${sw}x${sh} screen has it;"
-  hints=$(motif_hints "$PROGRAM_WINDOW")
-  allowed=$(motif_allowed "$hints")
-  for want in function:close function:resize decoration:title decoration:menu; do
-    [[ " $allowed " == *" $want "* ]] || reasons+=" frame lacks $want;"
-  done
-  for unwanted in function:minimize function:maximize decoration:minimize decoration:maximize; do
-    [[ " $allowed " != *" $unwanted "* ]] || reasons+=" frame offers $unwanted;"
-  done
+  check_frame "$PROGRAM_WINDOW"
   result "window" "$reasons" "caption '$name', client ${w}x${h} at ${x},${y}, _MOTIF_WM_HINTS '$hints' allows:$allowed"
 else
   result "window" " the program window did not appear" ""

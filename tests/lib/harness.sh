@@ -1,5 +1,5 @@
 # Shell functions the test scripts share: PASS/FAIL tally, polling, process clean-up, X windows and screenshots.
-# shellcheck shell=bash disable=SC2034 # passed, failed and PIDS are read by the scripts that source this
+# shellcheck shell=bash disable=SC2034 # the tally, PIDS and what the window checks set are read by the scripts
 
 TESTS_LIB=$(CDPATH="" cd -- "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -79,6 +79,9 @@ stop_processes() {
   stop_pids "${PIDS[@]}"
   PIDS=()
 }
+# CPU time process $1 has used, in clock ticks (user and system); 0 once it is gone. The fault checks and the
+# benchmark both weigh what a program costs while it runs.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
 # Starts a private Xvfb when no display is set (OWN_DISPLAY=1 marks it for cleanup).
 ensure_display() {
@@ -87,6 +90,19 @@ ensure_display() {
   source "$TESTS_LIB/../../scripts/display.sh"
   start_display || exit 1
   OWN_DISPLAY=1
+}
+
+# Starts an Xvfb of the script's own with screen $2 (WxHxD), waiting up to $1 seconds for it; adds it to PIDS
+# and sets NEW_DISPLAY and NEW_DISPLAY_PID. For a display the script kills on purpose, or one per benchmark
+# series so that each keeps its own keyboard focus. -displayfd lets the server pick a free number. Needs WORK.
+start_own_xvfb() {
+  local file
+  file=$(mktemp "$WORK/display.XXXXXX")
+  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$file" >/dev/null 2>&1 &
+  NEW_DISPLAY_PID=$!
+  PIDS+=("$NEW_DISPLAY_PID")
+  wait_for "$1" test -s "$file" || return 1
+  NEW_DISPLAY=":$(cat "$file")"
 }
 
 # For the EXIT trap: stops the processes, removes the scratch folder WORK and a display of the script's own.
@@ -142,7 +158,42 @@ take_screenshot() {
     [ "$(identify -format %k "$2" 2>/dev/null || echo 0)" -gt 1 ]
 }
 
+# --- The program window as the desktop shows it, the same for both builds. Each check adds the reasons
+# for a failure to the caller's reasons.
+# Caption TITLE and a 275x214 client area. Sets name (the caption), x y w h (the client area in root
+# coordinates), sw sh (the screen) and dx dy (the offsets of the client area's centre from the screen's,
+# doubled to stay whole) for the caller's placement check and details.
+check_caption_and_size() {
+  name=$(xdotool getwindowname "$1")
+  [ "$name" = "$TITLE" ] || reasons+=" caption is '$name';"
+  read -r x y w h < <(window_geometry "$1")
+  read -r sw sh < <(screen_size)
+  [ "$w" = 275 ] && [ "$h" = 214 ] || reasons+=" client area is ${w}x${h}, expected 275x214;"
+  dx=$((2 * x + w - sw))
+  dy=$((2 * y + h - sh))
+}
+# A frame that closes and resizes, with a title and a menu but no minimize or maximize. Sets hints (the
+# window's _MOTIF_WM_HINTS) and allowed (what they allow) for the caller's details.
+check_frame() {
+  local want
+  hints=$(motif_hints "$1")
+  allowed=$(motif_allowed "$hints")
+  for want in function:close function:resize decoration:title decoration:menu; do
+    [[ " $allowed " == *" $want "* ]] || reasons+=" frame lacks $want;"
+  done
+  for want in function:minimize function:maximize decoration:minimize decoration:maximize; do
+    [[ " $allowed " != *" $want "* ]] || reasons+=" frame offers $want;"
+  done
+}
+
 # --- Key logs: the receivers write one line per event to LOG.
 # Lines of LOG that match $1; empty (not 0) while the receiver has not created LOG yet.
 count_lines() { grep -c -- "$1" "$LOG" 2>/dev/null || true; }
 more_lines() { [ "$(count_lines "$1")" -gt "$2" ]; }
+# At least $2 lines of LOG match $1; false, without an error, while LOG does not exist yet: the Wine
+# receiver creates its log itself, and the benchmark looks from outside the series before that.
+at_least_lines() {
+  local n
+  n=$(count_lines "$1")
+  [ -n "$n" ] && [ "$n" -ge "$2" ]
+}

@@ -58,13 +58,18 @@ start_receiver() {
   RECEIVER_WINDOW=$(await_window 60 --pid "$RECEIVER_PID" --name "^key receiver\$")
 }
 
-# Starts a fresh program so that each case begins from the state a user sees; sets PROGRAM_PID and
-# PROGRAM_WINDOW. Wine activates a new top-level window itself: this waits until the receiver lost the focus.
-start_program() {
+# Starts the program and waits for its window; sets PROGRAM_PID and PROGRAM_WINDOW. Apart from start_program
+# for the benchmark, which allows the focus change longer and goes on without it.
+launch_program() {
   "$WINE" "$PROGRAM" >/dev/null 2>&1 &
   PROGRAM_PID=$!
   PIDS+=("$PROGRAM_PID")
-  PROGRAM_WINDOW=$(await_window 60 --pid "$PROGRAM_PID" --name "^${TITLE}\$") || return 1
+  PROGRAM_WINDOW=$(await_window 60 --pid "$PROGRAM_PID" --name "^${TITLE}\$")
+}
+# Starts a fresh program so that each case begins from the state a user sees; sets PROGRAM_PID and
+# PROGRAM_WINDOW. Wine activates a new top-level window itself: this waits until the receiver lost the focus.
+start_program() {
+  launch_program || return 1
   wait_for 15 receiver_unfocused
 }
 stop_program() { stop_pids "$PROGRAM_PID"; }
