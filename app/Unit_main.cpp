@@ -23,10 +23,13 @@ TForm_main::TForm_main()
 }
 
 void TForm_main::FormCreate(TObject*) {
-    for (const std::u16string& row : LetterAndDigitKeyRows()) cbb1->AddItem(row);
+    for (const std::u16string& row : LetterAndDigitKeyRows())
+        cbb1->AddItem(row);
 }
 
-void TForm_main::lbl5Click(TObject*) { ShellOpen(WebsiteAddress, u"", shell32::SW_SHOWNORMAL); }
+void TForm_main::lbl5Click(TObject*) {
+    ShellOpen(WebsiteAddress, u"", shell32::SW_SHOWNORMAL);
+}
 
 void TForm_main::btn1Click(TObject*) {
     tmr1->SetEnabled(!tmr1->Enabled());

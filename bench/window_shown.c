@@ -32,8 +32,8 @@ static long WindowPid(Display* display, Window window) {
     unsigned char* data = NULL;
     long pid = 0;
     Atom atom = XInternAtom(display, "_NET_WM_PID", False);
-    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
         data != NULL && count == 1 && format == 32)
         pid = *(long*)data;
     if (data != NULL) XFree(data);

@@ -11,6 +11,6 @@ std::u16string DirectoryPart(std::u16string_view target) {
 bool ShellOpen(std::u16string_view Target, std::u16string_view Parameters, int ShowCommand) {
     const std::u16string file(Target), parameters(Parameters), directory = DirectoryPart(Target);
     shell32::WindowHandle owner = shell32::GetActiveWindow();
-    return shell32::ShellExecuteW(owner, nullptr, file.c_str(), parameters.c_str(), directory.c_str(), ShowCommand) >
-           32;
+    return shell32::ShellExecuteW(owner, nullptr, file.c_str(), parameters.c_str(), directory.c_str(),
+                                  ShowCommand) > 32;
 }

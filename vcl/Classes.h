@@ -18,7 +18,8 @@ class TForm;
 
 class TComponent : public TObject {
   public:
-    TComponent(TForm& owner, const ComponentDesign& design) : owner_(owner), name_(design.name), tag_(design.tag) {}
+    TComponent(TForm& owner, const ComponentDesign& design)
+        : owner_(owner), name_(design.name), tag_(design.tag) {}
     std::string_view Name() const { return name_; }
     TForm& Owner() const { return owner_; }
     int Tag() const { return tag_; }

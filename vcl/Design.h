@@ -21,14 +21,14 @@ struct ComponentDesign {
     ComponentKind kind;
     std::string_view name;
     int left = 0, top = 0, width = 0, height = 0;
-    std::u16string_view text = {};   // caption, or the initial text of an edit
-    int tabOrder = -1;               // -1: not a tab stop
+    std::u16string_view text = {};    // caption, or the initial text of an edit
+    int tabOrder = -1;                // -1: not a tab stop
     const FontDesign* font = nullptr; // nullptr: the form's font
     bool handCursor = false;
     int tag = 0;
-    int interval = 0;      // timer: milliseconds
-    bool enabled = false;  // timer: running from creation; skin: active
-    int disableTag = 0;    // skin: controls with this tag stay unskinned
+    int interval = 0;                                // timer: milliseconds
+    bool enabled = false;                            // timer: running from creation; skin: active
+    int disableTag = 0;                              // skin: controls with this tag stay unskinned
     std::span<const std::u16string_view> items = {}; // combo box rows
     std::string_view data = {};                      // skin: the skin itself
 };

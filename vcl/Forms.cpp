@@ -11,12 +11,18 @@ namespace {
 
 std::unique_ptr<TComponent> NewComponent(TForm& form, const ComponentDesign& design) {
     switch (design.kind) {
-    case ComponentKind::Label: return std::make_unique<TLabel>(form, design);
-    case ComponentKind::SpinEdit: return std::make_unique<TAdvSpinEdit>(form, design);
-    case ComponentKind::ComboBox: return std::make_unique<TComboBox>(form, design);
-    case ComponentKind::Button: return std::make_unique<TButton>(form, design);
-    case ComponentKind::SkinData: return std::make_unique<TSkinData>(form, design);
-    case ComponentKind::Timer: return std::make_unique<TTimer>(form, design);
+    case ComponentKind::Label:
+        return std::make_unique<TLabel>(form, design);
+    case ComponentKind::SpinEdit:
+        return std::make_unique<TAdvSpinEdit>(form, design);
+    case ComponentKind::ComboBox:
+        return std::make_unique<TComboBox>(form, design);
+    case ComponentKind::Button:
+        return std::make_unique<TButton>(form, design);
+    case ComponentKind::SkinData:
+        return std::make_unique<TSkinData>(form, design);
+    case ComponentKind::Timer:
+        return std::make_unique<TTimer>(form, design);
     }
     return nullptr;
 }
@@ -28,7 +34,8 @@ std::unique_ptr<TComponent> NewComponent(TForm& form, const ComponentDesign& des
 TApplication* Application = new TApplication;
 
 TForm::TForm(const FormDesign& design) : design_(design), native_(NewNativeForm(*this)) {
-    for (const ComponentDesign& component : design.components) components_.push_back(NewComponent(*this, component));
+    for (const ComponentDesign& component : design.components)
+        components_.push_back(NewComponent(*this, component));
 }
 
 void TForm::DoCreate() {

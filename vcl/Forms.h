@@ -17,7 +17,9 @@ class TForm : public TObject {
     // Runs OnCreate; called once every component exists.
     void DoCreate();
     TComponent* FindComponent(std::string_view name) const;
-    template <class T> T* Component(std::string_view name) const { return dynamic_cast<T*>(FindComponent(name)); }
+    template <class T> T* Component(std::string_view name) const {
+        return dynamic_cast<T*>(FindComponent(name));
+    }
     const FormDesign& Design() const { return design_; }
     const std::vector<std::unique_ptr<TComponent>>& Components() const { return components_; }
     void Show();

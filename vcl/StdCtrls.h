@@ -25,7 +25,7 @@ class TButton : public TControl {
 class TComboBox : public TControl {
   public:
     TComboBox(TForm& owner, const ComponentDesign& design);
-    std::u16string Text() const;  // what the edit field shows
+    std::u16string Text() const; // what the edit field shows
     void SetText(std::u16string_view text);
     void AddItem(std::u16string_view row); // appends at the end of the list
     int ItemCount() const;

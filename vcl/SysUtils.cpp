@@ -10,7 +10,9 @@ int HexDigit(char16_t c) {
     return -1;
 }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // Length of the hexadecimal prefix at the start of text, or 0 when there is none.
 size_t HexPrefixLength(std::u16string_view text) {
@@ -22,8 +24,10 @@ size_t HexPrefixLength(std::u16string_view text) {
 } // namespace
 
 std::u16string_view Trim(std::u16string_view text) {
-    while (!text.empty() && text.front() <= u' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
+    while (!text.empty() && text.front() <= u' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() <= u' ')
+        text.remove_suffix(1);
     return text;
 }
 
@@ -55,7 +59,8 @@ bool TryStrToInt(std::u16string_view text, int32_t& value) {
         magnitude = magnitude * 10 + static_cast<uint64_t>(c - u'0');
         if (magnitude > limit) return false;
     }
-    value = negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(magnitude)) : static_cast<int32_t>(magnitude);
+    value = negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(magnitude))
+                     : static_cast<int32_t>(magnitude);
     return true;
 }
 
@@ -70,7 +75,8 @@ std::string ToUtf8(std::u16string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         uint32_t cp = text[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000)
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
         if (cp < 0x80) {
             out += static_cast<char>(cp);
@@ -98,7 +104,8 @@ std::u16string FromUtf8(std::string_view text) {
         const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         if (i + length > text.size()) break;
         uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        for (size_t k = 1; k < length; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         i += length;
         if (cp >= 0x10000) {
             cp -= 0x10000;

@@ -17,9 +17,9 @@ extern char** environ;
 namespace shell32 {
 namespace {
 
-constexpr intptr_t kAccepted = 42;     // above 32, as Windows answers an accepted request
-constexpr intptr_t kNotStarted = 2;    // the opener could not be started
-constexpr intptr_t kRefused = 31;      // the opener ran and failed
+constexpr intptr_t kAccepted = 42;  // above 32, as Windows answers an accepted request
+constexpr intptr_t kNotStarted = 2; // the opener could not be started
+constexpr intptr_t kRefused = 31;   // the opener ran and failed
 constexpr auto kOpenerPatience = std::chrono::seconds(2);
 
 bool IsDirectory(const std::string& path) {
@@ -47,7 +47,9 @@ intptr_t AwaitOpener(pid_t pid) {
 
 } // namespace
 
-WindowHandle GetActiveWindow() { return nullptr; }
+WindowHandle GetActiveWindow() {
+    return nullptr;
+}
 
 intptr_t ShellExecuteW(WindowHandle, const char16_t*, const char16_t* lpFile, const char16_t*,
                        const char16_t* lpDirectory, int) {

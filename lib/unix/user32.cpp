@@ -17,7 +17,9 @@ namespace {
 
 // A lost X server ends the process at once: nothing is left to deliver keys to, and running the exit
 // handlers against a dead connection would only fail again inside them.
-int ExitAtOnce(Display*) { _exit(1); }
+int ExitAtOnce(Display*) {
+    _exit(1);
+}
 
 struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
@@ -91,7 +93,8 @@ class KeyInjector {
         for (int keycode = maxKeycode; keycode >= minKeycode; --keycode) {
             const KeySym* row = map.get() + (keycode - minKeycode) * perKeycode;
             bool empty = true;
-            for (int i = 0; i < perKeycode; ++i) empty = empty && row[i] == NoSymbol;
+            for (int i = 0; i < perKeycode; ++i)
+                empty = empty && row[i] == NoSymbol;
             if (empty) return static_cast<KeyCode>(keycode);
         }
         return 0;

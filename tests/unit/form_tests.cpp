@@ -98,7 +98,8 @@ TEST_F(MainFormTest, PressesAtWholeMultiplesOfTheInterval) {
         form->edt1->SetText(c.interval);
         EXPECT_EQ(Tick(c.ticks), c.pressedAt) << ToUtf8(c.interval);
     }
-    for (uint32_t key : PressedKeys()) EXPECT_EQ(key, 116u);
+    for (uint32_t key : PressedKeys())
+        EXPECT_EQ(key, 116u);
     EXPECT_TRUE(reports.empty());
 }
 
@@ -165,7 +166,8 @@ TEST_F(MainFormTest, ReportsNeverStackWhileOneIsOpen) {
     Click();
     // While the first report is open its modal loop keeps delivering timer events.
     whileReportOpen = [&] {
-        for (int i = 0; i < 3; ++i) form->tmr1->Timer();
+        for (int i = 0; i < 3; ++i)
+            form->tmr1->Timer();
     };
     Tick(1);
     EXPECT_EQ(reports.size(), 1u);

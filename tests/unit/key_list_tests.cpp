@@ -20,7 +20,8 @@ constexpr int32_t kBuiltInCodes[] = {
 TEST(KeyList, EveryBuiltInRowYieldsItsCode) {
     const auto rows = BuiltInKeyRows();
     ASSERT_EQ(rows.size(), std::size(kBuiltInCodes));
-    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(KeyCodeOfEntry(rows[i]), kBuiltInCodes[i]) << ToUtf8(rows[i]);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(KeyCodeOfEntry(rows[i]), kBuiltInCodes[i]) << ToUtf8(rows[i]);
 }
 
 TEST(KeyList, RowsFollowTheirWrittenForms) {
@@ -53,7 +54,8 @@ TEST(KeyList, GeneratedRowsGiveTheCharactersOwnCode) {
     EXPECT_EQ(rows[25], u"vk_Z=90;");
     EXPECT_EQ(rows[26], u"vk_0=48;");
     EXPECT_EQ(rows.back(), u"vk_9=57;");
-    for (const auto& row : rows) EXPECT_EQ(KeyCodeOfEntry(row), row[3]) << ToUtf8(row);
+    for (const auto& row : rows)
+        EXPECT_EQ(KeyCodeOfEntry(row), row[3]) << ToUtf8(row);
     EXPECT_EQ(KeyCodeOfEntry(rows[u'Q' - u'A']), 81);
     EXPECT_EQ(KeyCodeOfEntry(rows[26 + 7]), 55);
 }

@@ -22,8 +22,7 @@ struct SequenceCase {
 
 TEST_F(PressKeyTest, LooksUpTwiceAndSendsDownThenUpWithTheExtendedFlag) {
     const SequenceCase cases[] = {
-        {13, 13, 13, 0x1C},
-        {116, 116, 116, 0x3F},
+        {13, 13, 13, 0x1C},  {116, 116, 116, 0x3F},
         {300, 300, 44, 0},   // the lookup gets all 16 bits, the key events the low 8
         {-1, 65535, 255, 0}, // -1 is 65535 to the lookup and 255 to the key events
         {0, 0, 0, 0},

@@ -23,7 +23,8 @@ namespace {
 void Record(const User32Call& call) {
     RecordingSystem& system = Recorded();
     system.user32.push_back(call);
-    if (static_cast<int>(system.user32.size()) == system.failUser32Call) throw std::runtime_error("injected failure");
+    if (static_cast<int>(system.user32.size()) == system.failUser32Call)
+        throw std::runtime_error("injected failure");
 }
 } // namespace
 
@@ -42,7 +43,9 @@ void keybd_event(uint8_t bVk, uint8_t bScan, uint32_t dwFlags, uintptr_t) {
 
 namespace shell32 {
 
-WindowHandle GetActiveWindow() { return reinterpret_cast<WindowHandle>(0x1234); }
+WindowHandle GetActiveWindow() {
+    return reinterpret_cast<WindowHandle>(0x1234);
+}
 
 intptr_t ShellExecuteW(WindowHandle hwnd, const char16_t* lpOperation, const char16_t* lpFile,
                        const char16_t* lpParameters, const char16_t* lpDirectory, int nShowCmd) {

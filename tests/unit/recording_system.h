@@ -23,7 +23,7 @@ struct ShellRequest {
 struct RecordingSystem {
     std::vector<User32Call> user32;
     std::vector<ShellRequest> shell;
-    int failUser32Call = 0;   // 1-based number of the user32 call that raises an error; 0 for none
+    int failUser32Call = 0; // 1-based number of the user32 call that raises an error; 0 for none
     intptr_t shellResult = 42;
     void Clear() { *this = RecordingSystem{}; }
 };

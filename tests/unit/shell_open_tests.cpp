@@ -16,7 +16,8 @@ TEST(DirectoryPart, EndsAtTheLastBackslashOrColon) {
         {u"", u""},
         {u"\\\\server\\share\\a:b", u"\\\\server\\share\\a:"},
     };
-    for (const auto& [target, directory] : cases) EXPECT_EQ(DirectoryPart(target), directory) << ToUtf8(target);
+    for (const auto& [target, directory] : cases)
+        EXPECT_EQ(DirectoryPart(target), directory) << ToUtf8(target);
 }
 
 TEST(ShellOpen, HandsTheTargetToTheShellOwnedByTheActiveWindow) {

@@ -15,8 +15,8 @@ TEST(ParseSkin, ReadsNamedColoursAndSkipsComments) {
 }
 
 TEST(ParseSkin, RefusesDamagedSkins) {
-    for (const char* text : {"face #F6EFE6", "face = F6EFE6", "face = #F6EFE", "face = #GGEFE6", "colour = #000000",
-                             "face = #F6EFE6 extra"})
+    for (const char* text : {"face #F6EFE6", "face = F6EFE6", "face = #F6EFE", "face = #GGEFE6",
+                             "colour = #000000", "face = #F6EFE6 extra"})
         EXPECT_FALSE(ParseSkin(text)) << text;
 }
 

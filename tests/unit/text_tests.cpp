@@ -140,7 +140,8 @@ TEST(KeyCodeOfEntry, CutsTrimsAndConverts) {
             KeyCodeOfEntry(c.entry);
             ADD_FAILURE() << "accepted " << ToUtf8(c.entry);
         } catch (const EConvertError& error) {
-            EXPECT_EQ(error.Message(), u"''" + c.field + u"'' is not a valid integer value") << ToUtf8(c.entry);
+            EXPECT_EQ(error.Message(), u"''" + c.field + u"'' is not a valid integer value")
+                << ToUtf8(c.entry);
         }
     }
 }

@@ -1,4 +1,5 @@
-// The timer on Qt: a precise timer, which schedules each event on the grid of the first rather than after the last.
+// The timer on Qt: a precise timer, which schedules each event on the grid of the first rather than after the
+// last.
 #include "../ExtCtrls.h"
 #include "Native.h"
 

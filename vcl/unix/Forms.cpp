@@ -17,14 +17,17 @@ QFont DesignFont(const FontDesign& design) {
     return font;
 }
 
-void TForm::NativeDeleter::operator()(Native* native) const { delete native; }
+void TForm::NativeDeleter::operator()(Native* native) const {
+    delete native;
+}
 
 TForm::NativePtr NewNativeForm(TForm& form) {
     TForm::NativePtr native(new TForm::Native());
     const FormDesign& design = form.Design();
     // A sizeable frame with the system menu and close button only.
-    native->window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    native->window =
+        std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     QWidget& window = *native->window;
     window.setObjectName(QString::fromUtf8(design.name.data(), static_cast<qsizetype>(design.name.size())));
     window.setWindowTitle(ToQString(design.caption));
@@ -37,7 +40,9 @@ TForm::~TForm() {
     components_.clear();
 }
 
-std::u16string TForm::Caption() const { return FromQString(native_->window->windowTitle()); }
+std::u16string TForm::Caption() const {
+    return FromQString(native_->window->windowTitle());
+}
 
 void TForm::Show() {
     QWidget& window = *native_->window;
@@ -48,9 +53,13 @@ void TForm::Show() {
     window.show();
 }
 
-void TForm::Close() { native_->window->close(); }
+void TForm::Close() {
+    native_->window->close();
+}
 
-void RunMessageLoop(TForm&) { QApplication::exec(); }
+void RunMessageLoop(TForm&) {
+    QApplication::exec();
+}
 
 void ShowPlatformErrorBox(std::u16string_view title, std::u16string_view text) {
     QMessageBox box(QMessageBox::Critical, ToQString(title), ToQString(text), QMessageBox::Ok,

@@ -28,7 +28,9 @@ inline QString ToQString(std::u16string_view text) {
     return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-inline std::u16string FromQString(const QString& text) { return text.toStdU16String(); }
+inline std::u16string FromQString(const QString& text) {
+    return text.toStdU16String();
+}
 
 // The font of a design row, or of the form when the row has none.
 QFont DesignFont(const FontDesign& font);

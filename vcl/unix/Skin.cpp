@@ -1,7 +1,7 @@
 // Skins on Qt: the form's palette and a style sheet on each skinned control.
+#include "../Skin.h"
 #include "../AdvSpin.h"
 #include "../Platform.h"
-#include "../Skin.h"
 #include "../StdCtrls.h"
 #include "Native.h"
 
@@ -9,7 +9,9 @@
 
 namespace {
 
-QString Css(uint32_t rgb) { return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')); }
+QString Css(uint32_t rgb) {
+    return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0'));
+}
 
 QString ButtonSheet(const Skin& skin) {
     return QStringLiteral("QPushButton { color: %1; border: 1px solid %2; border-radius: 5px;"
@@ -30,15 +32,16 @@ QString EditSheet(const Skin& skin, const char* type) {
 // Styled spin boxes lose their native arrows: draw them as small triangles in the skin's colours.
 QString SpinSheet(const Skin& skin) {
     return EditSheet(skin, "QAbstractSpinBox") +
-           QStringLiteral("QAbstractSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right;"
-                          " width: 16px; height: 11px; background: %1; border-left: 1px solid %2; }"
-                          "QAbstractSpinBox::down-button { subcontrol-origin: border;"
-                          " subcontrol-position: bottom right; width: 16px; height: 11px; background: %3;"
-                          " border-left: 1px solid %2; }"
-                          "QAbstractSpinBox::up-arrow { width: 0; height: 0; border-left: 4px solid transparent;"
-                          " border-right: 4px solid transparent; border-bottom: 5px solid %4; }"
-                          "QAbstractSpinBox::down-arrow { width: 0; height: 0; border-left: 4px solid transparent;"
-                          " border-right: 4px solid transparent; border-top: 5px solid %4; }")
+           QStringLiteral(
+               "QAbstractSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right;"
+               " width: 16px; height: 11px; background: %1; border-left: 1px solid %2; }"
+               "QAbstractSpinBox::down-button { subcontrol-origin: border;"
+               " subcontrol-position: bottom right; width: 16px; height: 11px; background: %3;"
+               " border-left: 1px solid %2; }"
+               "QAbstractSpinBox::up-arrow { width: 0; height: 0; border-left: 4px solid transparent;"
+               " border-right: 4px solid transparent; border-bottom: 5px solid %4; }"
+               "QAbstractSpinBox::down-arrow { width: 0; height: 0; border-left: 4px solid transparent;"
+               " border-right: 4px solid transparent; border-top: 5px solid %4; }")
                .arg(Css(skin.buttonTop), Css(skin.editBorder), Css(skin.buttonBottom), Css(skin.buttonText));
 }
 

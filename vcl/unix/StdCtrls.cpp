@@ -1,6 +1,6 @@
 // Labels, buttons, drop-down boxes and the spin edit on Qt.
-#include "../AdvSpin.h"
 #include "../StdCtrls.h"
+#include "../AdvSpin.h"
 #include "Native.h"
 
 #include <QAbstractSpinBox>
@@ -41,7 +41,9 @@ class SpinBox : public QAbstractSpinBox {
     TAdvSpinEdit& owner_;
 };
 
-QWidget* Parent(const TForm& form) { return form.native().window.get(); }
+QWidget* Parent(const TForm& form) {
+    return form.native().window.get();
+}
 
 void Place(QWidget& widget, const ComponentDesign& design) {
     widget.setObjectName(QString::fromUtf8(design.name.data(), static_cast<qsizetype>(design.name.size())));
@@ -55,7 +57,9 @@ void Place(QWidget& widget, const ComponentDesign& design) {
 TControl::TControl(TForm& owner, const ComponentDesign& design)
     : TComponent(owner, design), native_(std::make_unique<Native>()) {}
 
-TControl::~TControl() { delete native_->widget.data(); }
+TControl::~TControl() {
+    delete native_->widget.data();
+}
 
 TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     auto* label = new ClickableLabel(*this, Parent(owner));
@@ -63,14 +67,17 @@ TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, de
     label->setText(ToQString(design.text));
     if (design.font && design.font->color != kDefaultColor) {
         const uint32_t c = design.font->color;
-        label->setStyleSheet(QStringLiteral("color: rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg(c >> 16));
+        label->setStyleSheet(
+            QStringLiteral("color: rgb(%1,%2,%3)").arg(c & 0xFF).arg((c >> 8) & 0xFF).arg(c >> 16));
     }
     if (design.handCursor) label->setCursor(Qt::PointingHandCursor);
     label->adjustSize();
     native_->widget = label;
 }
 
-std::u16string TLabel::Caption() const { return FromQString(static_cast<QLabel*>(native_->widget.data())->text()); }
+std::u16string TLabel::Caption() const {
+    return FromQString(static_cast<QLabel*>(native_->widget.data())->text());
+}
 
 TButton::TButton(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     auto* button = new QPushButton(ToQString(design.text), Parent(owner));
@@ -88,7 +95,9 @@ void TButton::SetCaption(std::u16string_view caption) {
 }
 
 namespace {
-QComboBox& Combo(const TControl::Native& native) { return *static_cast<QComboBox*>(native.widget.data()); }
+QComboBox& Combo(const TControl::Native& native) {
+    return *static_cast<QComboBox*>(native.widget.data());
+}
 } // namespace
 
 TComboBox::TComboBox(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
@@ -97,19 +106,34 @@ TComboBox::TComboBox(TForm& owner, const ComponentDesign& design) : TControl(own
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(16);
     Place(*combo, design);
-    for (std::u16string_view row : design.items) combo->addItem(ToQString(row));
+    for (std::u16string_view row : design.items)
+        combo->addItem(ToQString(row));
     combo->setCurrentIndex(-1);
     combo->setEditText(QString());
     native_->widget = combo;
 }
 
-std::u16string TComboBox::Text() const { return FromQString(Combo(*native_).currentText()); }
-void TComboBox::SetText(std::u16string_view text) { Combo(*native_).setEditText(ToQString(text)); }
-void TComboBox::AddItem(std::u16string_view row) { Combo(*native_).addItem(ToQString(row)); }
-int TComboBox::ItemCount() const { return Combo(*native_).count(); }
-std::u16string TComboBox::Item(int index) const { return FromQString(Combo(*native_).itemText(index)); }
-int TComboBox::ItemIndex() const { return Combo(*native_).currentIndex(); }
-void TComboBox::SetItemIndex(int index) { Combo(*native_).setCurrentIndex(index); }
+std::u16string TComboBox::Text() const {
+    return FromQString(Combo(*native_).currentText());
+}
+void TComboBox::SetText(std::u16string_view text) {
+    Combo(*native_).setEditText(ToQString(text));
+}
+void TComboBox::AddItem(std::u16string_view row) {
+    Combo(*native_).addItem(ToQString(row));
+}
+int TComboBox::ItemCount() const {
+    return Combo(*native_).count();
+}
+std::u16string TComboBox::Item(int index) const {
+    return FromQString(Combo(*native_).itemText(index));
+}
+int TComboBox::ItemIndex() const {
+    return Combo(*native_).currentIndex();
+}
+void TComboBox::SetItemIndex(int index) {
+    Combo(*native_).setCurrentIndex(index);
+}
 
 TAdvSpinEdit::TAdvSpinEdit(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     auto* spin = new SpinBox(*this, Parent(owner));

@@ -16,13 +16,15 @@ LONGLONG TicksPerMillisecond() {
     return frequency.QuadPart / 1000;
 }
 
-UINT_PTR IdOf(const TTimer* timer) { return reinterpret_cast<UINT_PTR>(timer); }
+UINT_PTR IdOf(const TTimer* timer) {
+    return reinterpret_cast<UINT_PTR>(timer);
+}
 
 // Arms the system timer for the time left until the next due time.
 void Arm(const TTimer* timer, const TTimer::Native& native) {
     const LONGLONG left = (native.next - Now()) / TicksPerMillisecond();
-    SetTimer(native.window, IdOf(timer), static_cast<UINT>(left > USER_TIMER_MINIMUM ? left : USER_TIMER_MINIMUM),
-             nullptr);
+    SetTimer(native.window, IdOf(timer),
+             static_cast<UINT>(left > USER_TIMER_MINIMUM ? left : USER_TIMER_MINIMUM), nullptr);
 }
 
 } // namespace

@@ -14,7 +14,8 @@ TControl::Native* ControlOf(HWND window) {
 
 // Focuses control when it is still one of the form's, else the form's first control in tab order.
 void FocusControl(HWND form, HWND control) {
-    if (!control || !IsWindow(control) || !IsChild(form, control)) control = GetNextDlgTabItem(form, nullptr, FALSE);
+    if (!control || !IsWindow(control) || !IsChild(form, control))
+        control = GetNextDlgTabItem(form, nullptr, FALSE);
     if (control) SetFocus(control);
 }
 
@@ -22,7 +23,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
     case WM_COMMAND:
-        if (auto* control = lParam ? ControlOf(reinterpret_cast<HWND>(lParam)) : nullptr; control && control->command)
+        if (auto* control = lParam ? ControlOf(reinterpret_cast<HWND>(lParam)) : nullptr;
+            control && control->command)
             control->command(HIWORD(wParam));
         return 0;
     case WM_NOTIFY: {
@@ -41,7 +43,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             SetTextColor(dc, control->textColor);
         else
             SetTextColor(dc, skinned ? ColorOf(control->skin->text) : GetSysColor(COLOR_WINDOWTEXT));
-        return reinterpret_cast<LRESULT>(skinned ? form->native().faceBrush.get() : GetSysColorBrush(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(skinned ? form->native().faceBrush.get()
+                                                 : GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX: {
@@ -86,7 +89,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         // out, and give it back (or the first control in tab order) on the way in.
         if (!form) break;
         if (LOWORD(wParam) == WA_INACTIVE) {
-            if (const HWND focus = GetFocus(); focus && IsChild(window, focus)) form->native().lastFocus = focus;
+            if (const HWND focus = GetFocus(); focus && IsChild(window, focus))
+                form->native().lastFocus = focus;
             return 0;
         }
         FocusControl(window, form->native().lastFocus);
@@ -166,12 +170,14 @@ std::wstring AvailableFace(std::u16string_view design) {
 
 FontHandle NewFont(const FontDesign& design, int dpi) {
     const std::wstring face = AvailableFace(design.face);
-    return FontHandle(CreateFontW(-MulDiv(design.height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, design.underline, FALSE,
-                                  DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                  DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+    return FontHandle(CreateFontW(
+        -MulDiv(design.height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, design.underline, FALSE, DEFAULT_CHARSET,
+        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
 }
 
-void TForm::NativeDeleter::operator()(Native* native) const { delete native; }
+void TForm::NativeDeleter::operator()(Native* native) const {
+    delete native;
+}
 
 TForm::NativePtr NewNativeForm(TForm& form) {
     RegisterFormClass();
@@ -181,9 +187,9 @@ TForm::NativePtr NewNativeForm(TForm& form) {
     RECT frame{0, 0, native->Scale(design.clientWidth), native->Scale(design.clientHeight)};
     AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
     const std::wstring caption = WideString(design.caption);
-    native->window.reset(CreateWindowExW(0, kFormClass, caption.c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                         GetModuleHandleW(nullptr), nullptr));
+    native->window.reset(CreateWindowExW(0, kFormClass, caption.c_str(), kFormStyle, CW_USEDEFAULT,
+                                         CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
     SetWindowLongPtrW(native->window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&form));
     native->font = NewFont(design.font, native->dpi);
     return native;
@@ -194,7 +200,9 @@ TForm::~TForm() {
     components_.clear();
 }
 
-std::u16string TForm::Caption() const { return WindowText(native_->window.get()); }
+std::u16string TForm::Caption() const {
+    return WindowText(native_->window.get());
+}
 
 void TForm::Show() {
     const HWND window = native_->window.get();
@@ -209,7 +217,9 @@ void TForm::Show() {
     FocusControl(window, nullptr);
 }
 
-void TForm::Close() { PostMessageW(native_->window.get(), WM_CLOSE, 0, 0); }
+void TForm::Close() {
+    PostMessageW(native_->window.get(), WM_CLOSE, 0, 0);
+}
 
 void RunMessageLoop(TForm& mainForm) {
     const HWND window = mainForm.native().window.get();

@@ -10,8 +10,8 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 struct WindowDestroyer {
@@ -52,13 +52,19 @@ struct TTimer::Native {
     LONGLONG next = 0;     // due time of the next event, in performance-counter ticks
 };
 
-inline const wchar_t* Wide(std::u16string_view text) { return reinterpret_cast<const wchar_t*>(text.data()); }
-inline std::wstring WideString(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+inline const wchar_t* Wide(std::u16string_view text) {
+    return reinterpret_cast<const wchar_t*>(text.data());
+}
+inline std::wstring WideString(std::u16string_view text) {
+    return std::wstring(text.begin(), text.end());
+}
 
 std::u16string WindowText(HWND window);
 
 // Colours of a skin (0xRRGGBB) as Windows colours (0x00BBGGRR).
-inline COLORREF ColorOf(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+inline COLORREF ColorOf(uint32_t rgb) {
+    return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
 // Paints an owner-drawn push button in the skin's colours.
 void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin, HBRUSH face);

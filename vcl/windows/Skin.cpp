@@ -40,12 +40,14 @@ void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin, HBRUSH face
     DeleteObject(rounded);
 
     const std::u16string caption = WindowText(item.hwndItem);
-    const HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    const HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorOf(skin.buttonText));
     RECT text = area;
     if (pressed) OffsetRect(&text, 1, 1);
-    DrawTextW(dc, Wide(caption), static_cast<int>(caption.size()), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(dc, Wide(caption), static_cast<int>(caption.size()), &text,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, previous);
 }
 
@@ -61,7 +63,8 @@ void ApplySkin(TForm& form, const Skin& skin, int disableTag) {
         controlNative.skin = &*native.skin;
         if (dynamic_cast<TButton*>(control)) {
             const HWND button = controlNative.window.get();
-            SetWindowLongPtrW(button, GWL_STYLE, (GetWindowLongPtrW(button, GWL_STYLE) & ~0xFL) | BS_OWNERDRAW);
+            SetWindowLongPtrW(button, GWL_STYLE,
+                              (GetWindowLongPtrW(button, GWL_STYLE) & ~0xFL) | BS_OWNERDRAW);
         }
     }
     InvalidateRect(native.window.get(), nullptr, TRUE);

@@ -1,6 +1,6 @@
 // Labels, buttons, drop-down boxes and the spin edit as Win32 controls.
-#include "../AdvSpin.h"
 #include "../StdCtrls.h"
+#include "../AdvSpin.h"
 #include "Native.h"
 
 #include <commctrl.h>
@@ -9,22 +9,23 @@ namespace {
 
 constexpr int kDropDownRows = 16;
 
-HWND NewChild(TControl::Native& native, const TForm& owner, const ComponentDesign& design, const wchar_t* className,
-              DWORD style, DWORD exStyle = 0, int extraHeight = 0) {
+HWND NewChild(TControl::Native& native, const TForm& owner, const ComponentDesign& design,
+              const wchar_t* className, DWORD style, DWORD exStyle = 0, int extraHeight = 0) {
     const TForm::Native& form = owner.native();
     if (design.tabOrder >= 0) style |= WS_TABSTOP;
     const std::wstring text = WideString(design.text);
-    const HWND window =
-        CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, form.Scale(design.left),
-                        form.Scale(design.top), form.Scale(design.width), form.Scale(design.height) + extraHeight,
-                        form.window.get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    const HWND window = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style,
+                                        form.Scale(design.left), form.Scale(design.top),
+                                        form.Scale(design.width), form.Scale(design.height) + extraHeight,
+                                        form.window.get(), nullptr, GetModuleHandleW(nullptr), nullptr);
     native.window.reset(window);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&native));
     if (design.font) {
         native.font = NewFont(*design.font, form.dpi);
         if (design.font->color != kDefaultColor) native.textColor = design.font->color;
     }
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(native.font ? native.font.get() : form.font.get()), 0);
+    SendMessageW(window, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(native.font ? native.font.get() : form.font.get()), 0);
     return window;
 }
 
@@ -41,7 +42,9 @@ void FitToText(HWND label) {
     SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-HWND Window(const TControl::Native& native) { return native.window.get(); }
+HWND Window(const TControl::Native& native) {
+    return native.window.get();
+}
 
 } // namespace
 
@@ -59,7 +62,9 @@ TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, de
     FitToText(label);
 }
 
-std::u16string TLabel::Caption() const { return WindowText(Window(*native_)); }
+std::u16string TLabel::Caption() const {
+    return WindowText(Window(*native_));
+}
 
 TButton::TButton(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     NewChild(*native_, owner, design, L"BUTTON", BS_PUSHBUTTON);
@@ -68,7 +73,9 @@ TButton::TButton(TForm& owner, const ComponentDesign& design) : TControl(owner, 
     };
 }
 
-std::u16string TButton::Caption() const { return WindowText(Window(*native_)); }
+std::u16string TButton::Caption() const {
+    return WindowText(Window(*native_));
+}
 
 void TButton::SetCaption(std::u16string_view caption) {
     const std::wstring text = WideString(caption);
@@ -77,13 +84,16 @@ void TButton::SetCaption(std::u16string_view caption) {
 
 TComboBox::TComboBox(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     const int dropDown = owner.native().Scale(design.height) * kDropDownRows;
-    const HWND combo = NewChild(*native_, owner, design, L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 0,
-                                dropDown);
-    for (std::u16string_view row : design.items) AddItem(row);
+    const HWND combo = NewChild(*native_, owner, design, L"COMBOBOX",
+                                CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 0, dropDown);
+    for (std::u16string_view row : design.items)
+        AddItem(row);
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
-std::u16string TComboBox::Text() const { return WindowText(Window(*native_)); }
+std::u16string TComboBox::Text() const {
+    return WindowText(Window(*native_));
+}
 
 void TComboBox::SetText(std::u16string_view text) {
     const std::wstring wide = WideString(text);
@@ -95,7 +105,9 @@ void TComboBox::AddItem(std::u16string_view row) {
     SendMessageW(Window(*native_), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
 }
 
-int TComboBox::ItemCount() const { return static_cast<int>(SendMessageW(Window(*native_), CB_GETCOUNT, 0, 0)); }
+int TComboBox::ItemCount() const {
+    return static_cast<int>(SendMessageW(Window(*native_), CB_GETCOUNT, 0, 0));
+}
 
 std::u16string TComboBox::Item(int index) const {
     const HWND combo = Window(*native_);
@@ -107,7 +119,9 @@ std::u16string TComboBox::Item(int index) const {
     return std::u16string(text.begin(), text.end());
 }
 
-int TComboBox::ItemIndex() const { return static_cast<int>(SendMessageW(Window(*native_), CB_GETCURSEL, 0, 0)); }
+int TComboBox::ItemIndex() const {
+    return static_cast<int>(SendMessageW(Window(*native_), CB_GETCURSEL, 0, 0));
+}
 
 void TComboBox::SetItemIndex(int index) {
     SendMessageW(Window(*native_), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -116,9 +130,9 @@ void TComboBox::SetItemIndex(int index) {
 TAdvSpinEdit::TAdvSpinEdit(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     const HWND edit = NewChild(*native_, owner, design, L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     // The arrows sit inside the edit's place, which the up-down control narrows to make room.
-    native_->arrows.reset(CreateWindowExW(0, UPDOWN_CLASSW, nullptr,
-                                          WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 0, 0,
-                                          owner.native().window.get(), nullptr, GetModuleHandleW(nullptr), nullptr));
+    native_->arrows.reset(
+        CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0,
+                        0, 0, 0, owner.native().window.get(), nullptr, GetModuleHandleW(nullptr), nullptr));
     const HWND arrows = native_->arrows.get();
     SetWindowLongPtrW(arrows, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native_.get()));
     SendMessageW(arrows, UDM_SETRANGE32, static_cast<WPARAM>(-100), 100);
@@ -126,7 +140,9 @@ TAdvSpinEdit::TAdvSpinEdit(TForm& owner, const ComponentDesign& design) : TContr
     native_->step = [this](int delta) { Step(delta); };
 }
 
-std::u16string TAdvSpinEdit::Text() const { return WindowText(Window(*native_)); }
+std::u16string TAdvSpinEdit::Text() const {
+    return WindowText(Window(*native_));
+}
 
 void TAdvSpinEdit::SetText(std::u16string_view text) {
     const std::wstring wide = WideString(text);
