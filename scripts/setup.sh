@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool x11-utils openbox imagemagick
   fonts-wqy-microhei googletest xdg-utils binutils
   clang libclang-rt-14-dev
+  qemu-system-x86 busybox-static cpio zstd
 )
 
 missing=()
