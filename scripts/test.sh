@@ -9,12 +9,21 @@ source scripts/display.sh
 start_display
 trap stop_display EXIT
 setup_wine
-echo "Windows tests run the ${WINDOWS_PRESET} build under ${WINE}"
+if [ "$WINDOWS_PRESET" = windows-i686 ]; then
+  echo "Windows tests run the 32-bit build on this machine under ${WINE}"
+else
+  echo "Windows tests run the 64-bit build on this machine under ${WINE}, and the 32-bit build in a virtual" \
+    "machine under 32-bit Wine (this kernel runs no 32-bit code)"
+fi
 
+cmake --preset linux >/dev/null
+cmake --preset windows-i686 -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine >/dev/null
 presets=(linux windows-i686)
-[ "$WINDOWS_PRESET" = windows-i686 ] || presets+=("$WINDOWS_PRESET")
+if [ "$WINDOWS_PRESET" != windows-i686 ]; then
+  cmake --preset "$WINDOWS_PRESET" -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE" >/dev/null
+  presets+=("$WINDOWS_PRESET")
+fi
 for preset in "${presets[@]}"; do
-  cmake --preset "$preset" -DCMAKE_CROSSCOMPILING_EMULATOR="$WINE" >/dev/null
   cmake --build --preset "$preset"
 done
 
@@ -32,5 +41,9 @@ done
 for check in tests/checks/*.sh; do
   [ -e "$check" ] && run bash "$check"
 done
+# The 32-bit program where this machine cannot run it: in the guest, whose kernel can.
+if [ "$WINDOWS_PRESET" != windows-i686 ]; then
+  run bash tests/vm/run.sh --timeout 2400 -- bash tests/vm/windows-tests.sh
+fi
 [ $status -eq 0 ] && echo "All test groups passed" || echo "Some test groups FAILED"
 exit $status

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The Windows unit and end-to-end tests on the 32-bit build under 32-bit Wine, for a machine whose kernel runs
+# 32-bit code (the test guest: bash tests/vm/run.sh -- bash tests/vm/windows-tests.sh). Needs the
+# windows-i686 preset built, with /usr/lib/wine/wine as its test emulator. Keeps a ready Wine prefix in
+# build/vm/ so that the next run skips the slow first start of Wine.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+# shellcheck source=scripts/display.sh
+source scripts/display.sh
+
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
+export WINE=/usr/lib/wine/wine WINDOWS_PRESET=windows-i686 WINEPREFIX=/tmp/timedkey-wine32
+unset WINELOADER
+# Everything is emulated here: the tests wait up to this many times longer for what they poll.
+export WAIT_SCALE=${WAIT_SCALE:-4}
+
+started=$EPOCHSECONDS
+elapsed() { echo "$((EPOCHSECONDS - started)) s"; }
+
+"$WINE" --version >/dev/null 2>&1 || { echo "32-bit Wine cannot start here: $("$WINE" --version 2>&1)"; exit 1; }
+start_display || exit 1
+trap 'stop_display; "$(dirname "$WINE")/wineserver" -k 2>/dev/null' EXIT
+
+saved="build/vm/wine32-prefix-$("$WINE" --version | tr -c 'A-Za-z0-9.\n' -).tar.zst"
+mkdir -p "$WINEPREFIX"
+if [ -s "$saved" ]; then
+  tar -I zstd -xf "$saved" -C "$WINEPREFIX"
+  echo "32-bit Wine prefix restored from $saved in $(elapsed)"
+else
+  "$WINE" wineboot -i >/dev/null 2>&1
+  # A crashing test program ends with its error instead of waiting for a debugger that nobody attends.
+  "$WINE" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
+  "$(dirname "$WINE")/wineserver" -w
+  tar -I 'zstd -3 -T0' -cf "$saved.new" -C "$WINEPREFIX" . && mv "$saved.new" "$saved"
+  echo "32-bit Wine prefix made in $(elapsed)"
+fi
+
+# 32-bit Wine maps program images from the 9p share of the checkout wrongly (code reads as zeros, and the
+# programs crash in main), while a copy on the guest's own file system runs: the build is copied there and
+# put in its place, at the same path.
+build=build/windows-i686
+if [ "$(stat -f -c %T "$build")" = v9fs ]; then
+  cp -a "$build" /tmp/windows-i686 && mount --bind /tmp/windows-i686 "$build" || exit 1
+fi
+
+status=0
+run() {
+  local begun=$EPOCHSECONDS
+  echo "== $* (32-bit build, 32-bit Wine in the guest)"
+  "$@" || status=1
+  echo "== $1 ${2:-}: $((EPOCHSECONDS - begun)) s"
+}
+run ctest --preset windows-i686
+run bash tests/e2e/windows_e2e.sh
+run bash tests/e2e/windows_window_e2e.sh
+echo "32-bit Windows tests in the guest: $(elapsed) in all"
+exit $status
