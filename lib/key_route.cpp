@@ -13,8 +13,9 @@ struct NoticeText {
 };
 
 constexpr std::u16string_view kAllowDevice =
-    u"\n\n要让按键送到所有程序，请允许使用按键设备：以 root 身份执行 cmake --install（安装 udev 规则 "
-    u"70-timedkey-uinput.rules 和 uinput 模块的自动加载），然后注销并重新登录。";
+    u"\n\n要让按键送到所有程序，请允许使用按键设备：以 root 身份执行 "
+    u"cmake --install build/linux --component keydevice（安装 udev 规则 70-timedkey-uinput.rules "
+    u"和 uinput 模块的自动加载），然后注销并重新登录。";
 
 constexpr NoticeText kNoticeTexts[] = {
     {KeyNotice::X11ProgramsOnly,
