@@ -200,3 +200,29 @@ at_least_lines() {
   n=$(count_lines "$1")
   [ -n "$n" ] && [ "$n" -ge "$2" ]
 }
+
+# As a user of X window $1 (the program's): the interval edit has the focus at start; selects it and types
+# interval $2, Tab leads to the key box for entry $3, Tab again to the start button, which then has the focus.
+fill_in_run() {
+  xdotool windowfocus --sync "$1"
+  xdotool key ctrl+a
+  xdotool type "$2"
+  xdotool key Tab
+  xdotool type "$3"
+  xdotool key Tab
+}
+
+# The key events that an input device sent (log $1 of the evdev reader) are, one for one, those the receiver
+# got (LOG, "<ms> <press|release> <keysym> <keycode>"), whose XKB keycode is the input event code + 8.
+# Prints the first and last, or why they differ.
+check_device_log() {
+  awk '
+    FILENAME == ARGV[1] { if ($2 == "press" || $2 == "release") want[++n] = ($2 == "press" ? "down " : "up ") ($4 - 8); next }
+    $2 == "down" || $2 == "up" || $2 == "repeat" { got[++m] = $2 " " $3 }
+    END {
+      if (m != n) { printf "the device sent %d key events, the receiver got %d", m, n; exit 1 }
+      for (i = 1; i <= n; i++) if (got[i] != want[i]) { printf "device event %d is %s, the receiver got %s", i, got[i], want[i]; exit 1 }
+      printf "; from the device: %s", got[1] " .. " got[n]
+    }' "$LOG" "$1"
+}
+
