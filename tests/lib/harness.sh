@@ -213,16 +213,19 @@ fill_in_run() {
 }
 
 # The key events that an input device sent (log $1 of the evdev reader) are, one for one, those the receiver
-# got (LOG, "<ms> <press|release> <keysym> <keycode>"), whose XKB keycode is the input event code + 8.
-# Prints the first and last, or why they differ.
+# got (LOG, "<ms> <press|release> <keysym> <keycode>"), whose XKB keycode is the input event code + 8. With
+# $2 = tail, the receiver's are the device's last ones (the first may have gone to the window that had the
+# focus before the receiver). Prints the first and last, or why they differ.
 check_device_log() {
-  awk '
+  awk -v tail="${2:-}" '
     FILENAME == ARGV[1] { if ($2 == "press" || $2 == "release") want[++n] = ($2 == "press" ? "down " : "up ") ($4 - 8); next }
     $2 == "down" || $2 == "up" || $2 == "repeat" { got[++m] = $2 " " $3 }
     END {
-      if (m != n) { printf "the device sent %d key events, the receiver got %d", m, n; exit 1 }
-      for (i = 1; i <= n; i++) if (got[i] != want[i]) { printf "device event %d is %s, the receiver got %s", i, got[i], want[i]; exit 1 }
-      printf "; from the device: %s", got[1] " .. " got[n]
+      skip = tail == "tail" && m > n ? m - n : 0
+      if (n == 0 || m - skip != n) { printf "the device sent %d key events, the receiver got %d", m, n; exit 1 }
+      for (i = 1; i <= n; i++)
+        if (got[skip + i] != want[i]) { printf "device event %d is %s, the receiver got %s", skip + i, got[skip + i], want[i]; exit 1 }
+      printf "; from the device: %s", got[skip + 1] " .. " got[m]
     }' "$LOG" "$1"
 }
 

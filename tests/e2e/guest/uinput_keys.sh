@@ -57,22 +57,24 @@ start_udev() {
 }
 uinput_tagged_for_the_seat() { udevadm info --query=property --name=/dev/uinput | grep -q '^TAGS=.*:uaccess:'; }
 
-# --- SIGKILL between down and up: strace catches the program at its second write to the key device (the
-# up of its first press) and kills it there, before the write, so the key is down when the process dies.
-# Starts the program on the uinput route and sets KILLED_PID (strace, which ends with it).
+# --- SIGKILL between down and up: strace catches the program at its write number $1 to the key device (an
+# even one: the up of a press) and kills it there, before the write, so the key is down when the process
+# dies. Starts the program on the uinput route and sets KILLED_PID (strace, which ends with it).
 start_program_to_be_killed() {
   TIMEDKEY_KEY_ROUTE=uinput strace -f -qq -o /dev/null -P /dev/uinput -e trace=write \
-    -e inject=write:error=EIO:signal=SIGKILL:when=2 "$PROGRAM" >"$WORK/killed.out" 2>&1 &
+    -e inject=write:error=EIO:signal=SIGKILL:when="$1" "$PROGRAM" >"$WORK/killed.out" 2>&1 &
   KILLED_PID=$!
+  # Its death by SIGKILL is the point: bash need not announce it.
+  disown "$KILLED_PID"
   CASE_PIDS+=("$KILLED_PID")
   # Should the kill not come, the program must not outlive the case: strace would let it go on alone.
   wait_for 30 pgrep -P "$KILLED_PID" >/dev/null && CASE_PIDS+=("$(pgrep -P "$KILLED_PID")")
 }
 # No device of the program's is left from an earlier run, so that the reader finds this run's.
 no_program_device() { ! grep -q "^N: Name=\"$DEVICE\"" /proc/bus/input/devices; }
-# The device log $1 shows the key going down, the kernel releasing it when the device went, and the end.
+# The device log $1 ends with key $2 going down, the kernel releasing it as the device went, and the end.
 device_released_at_its_end() {
-  [ "$(awk '$2 != "found" { printf "%s%s ", $2, ($3 == "" ? "" : " " $3) }' "$1")" = "down $2 up $2 gone " ]
+  [ "$(awk '$2 != "found" { print $2, $3 }' "$1" | tail -n 3 | tr '\n' '|')" = "down $2|up $2|gone |" ]
 }
 
 # --- Xorg.
@@ -114,7 +116,7 @@ x_sigkill_case() {
   CASE_PIDS+=("$!")
   "$BIN/key_receiver" "$LOG" "key receiver kill" &
   CASE_PIDS+=("$!")
-  start_program_to_be_killed
+  start_program_to_be_killed 2
   window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || reasons+=" no program window;"
   receiver=$(await_window "$STARTUP" --onlyvisible --name "^key receiver kill\$") || reasons+=" no receiver window;"
   if [ -z "$reasons" ]; then
@@ -182,7 +184,8 @@ sway_case() {
   "$BIN/wayland_key_receiver" "$LOG" "receiver $name" >"$WORK/$name.receiver.out" 2>&1 &
   CASE_PIDS+=("$!")
   if [ -n "$kill" ]; then
-    start_program_to_be_killed
+    # The first press goes to the program's own window; the second, cut between down and up, to the receiver.
+    start_program_to_be_killed 4
     pid=$KILLED_PID
   else
     "$PROGRAM" >"$WORK/$name.out" 2>&1 &
@@ -195,6 +198,9 @@ sway_case() {
   if [ -z "$reasons" ]; then
     focus_in_sway "$TITLE"
     type_keys ctrl+a "$interval" Tab "$entry" Tab space
+    # sway may hand the typed keys on after a focus change that comes too soon; the first press shows that
+    # the run has started, and the receiver gets the presses from then on.
+    wait_for "$STARTUP" grep -q ' up ' "$WORK/$name.evdev" || reasons+=" the run did not start;"
     focus_in_sway "receiver $name"
     if [ -n "$kill" ]; then
       wait_for "$STARTUP" gone "$pid" || reasons+=" the program was not killed;"
@@ -212,7 +218,7 @@ sway_case() {
       [ "$order" = "press F5|release F5|" ] || reasons+=" the receiver got other keys: $order;"
       awk '$2 != (NR % 2 ? "press" : "release") { exit 1 }' "$LOG" || reasons+=" not down then up: $(tr '\n' '|' <"$LOG");"
       local device
-      device=$(check_device_log "$WORK/$name.evdev") || reasons+=" $device;"
+      device=$(check_device_log "$WORK/$name.evdev" tail) || reasons+=" $device;"
     fi
   fi
   record "$name" "$reasons" "receiver: $(awk '{ print $2, $3 }' "$LOG" | tr '\n' ' ')"
@@ -243,7 +249,7 @@ if [[ " $PARTS " != *" sway "* ]]; then
   :
 elif start_sway && start_typer; then
   sway_case sway-F5 'f5=0x74;' 1 3
-  sway_case sway-sigkill-between-down-and-up 'f5=0x74;' 1 1 kill
+  sway_case sway-sigkill-between-down-and-up 'f5=0x74;' 3 1 kill
 else
   fail "sway did not start ($(tail -n 5 "$WORK/sway.log" | tr '\n' ' '))"
 fi
