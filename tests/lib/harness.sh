@@ -212,20 +212,20 @@ fill_in_run() {
   xdotool key Tab
 }
 
-# The key events that an input device sent (log $1 of the evdev reader) are, one for one, those the receiver
-# got (LOG, "<ms> <press|release> <keysym> <keycode>"), whose XKB keycode is the input event code + 8. With
-# $2 = tail, the receiver's are the device's last ones (the first may have gone to the window that had the
-# focus before the receiver). Prints the first and last, or why they differ.
+# The key events that an input device sent (log $1 of the evdev reader) hold, one for one and in a row,
+# those the receiver got (LOG, "<ms> <press|release> <keysym> <keycode>"), whose XKB keycode is the input
+# event code + 8. Events before and after that run went to the window that had the focus before or after
+# the receiver (the program's own, while it is started or stopped). Prints what it found, or why it failed.
 check_device_log() {
-  awk -v tail="${2:-}" '
+  awk '
     FILENAME == ARGV[1] { if ($2 == "press" || $2 == "release") want[++n] = ($2 == "press" ? "down " : "up ") ($4 - 8); next }
     $2 == "down" || $2 == "up" || $2 == "repeat" { got[++m] = $2 " " $3 }
     END {
-      skip = tail == "tail" && m > n ? m - n : 0
-      if (n == 0 || m - skip != n) { printf "the device sent %d key events, the receiver got %d", m, n; exit 1 }
-      for (i = 1; i <= n; i++)
-        if (got[skip + i] != want[i]) { printf "device event %d is %s, the receiver got %s", skip + i, got[skip + i], want[i]; exit 1 }
-      printf "; from the device: %s", got[skip + 1] " .. " got[m]
+      if (n == 0 || m < n) { printf "the device sent %d key events, the receiver got %d", m, n; exit 1 }
+      for (skip = 0; skip <= m - n; skip++) {
+        for (i = 1; i <= n && got[skip + i] == want[i]; i++) {}
+        if (i > n) { printf "; from the device: %d events, %d of them to the receiver: %s", m, n, want[1] " .. " want[n]; exit 0 }
+      }
+      printf "the receiver'"'"'s events are not a run of the device'"'"'s"; exit 1
     }' "$LOG" "$1"
 }
-

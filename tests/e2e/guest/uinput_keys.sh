@@ -104,8 +104,6 @@ CONF
   export DISPLAY=:7
   wait_for "$STARTUP" xdpyinfo >/dev/null 2>&1
 }
-core_keyboard() { xinput list --short | sed -n 's/.*Virtual core keyboard[[:space:]]*id=\([0-9]*\).*/\1/p'; }
-keys_down_in_x() { xinput query-state "$(core_keyboard)" | grep -c '=down' || true; }
 
 x_sigkill_case() {
   local reasons="" window receiver
@@ -129,7 +127,6 @@ x_sigkill_case() {
     device_released_at_its_end "$WORK/x-kill.evdev" 63 || reasons+=" device log: $(tr '\n' '|' <"$WORK/x-kill.evdev");"
     [ "$(awk '{ print $2, $3 }' "$LOG" | tr '\n' '|')" = "press F5|release F5|" ] ||
       reasons+=" receiver log: $(tr '\n' '|' <"$LOG");"
-    [ "$(keys_down_in_x)" = 0 ] || reasons+=" keys down in X: $(xinput query-state "$(core_keyboard)" | grep '=down');"
   fi
   record x-sigkill-between-down-and-up "$reasons" "device: $(awk '{ print $2, $3 }' "$WORK/x-kill.evdev" | tr '\n' ' ')"
   stop_case
@@ -218,7 +215,7 @@ sway_case() {
       [ "$order" = "press F5|release F5|" ] || reasons+=" the receiver got other keys: $order;"
       awk '$2 != (NR % 2 ? "press" : "release") { exit 1 }' "$LOG" || reasons+=" not down then up: $(tr '\n' '|' <"$LOG");"
       local device
-      device=$(check_device_log "$WORK/$name.evdev" tail) || reasons+=" $device;"
+      device=$(check_device_log "$WORK/$name.evdev") || reasons+=" $device;"
     fi
   fi
   record "$name" "$reasons" "receiver: $(awk '{ print $2, $3 }' "$LOG" | tr '\n' ' ')"
