@@ -137,8 +137,10 @@ start_sway() {
   id wl >/dev/null 2>&1 || useradd -M -d /run/wl -U wl
   install -d -m 700 -o wl -g wl /run/wl
   chmod 755 "$WORK"
+  # Every keyboard French but the typer, whose keys name US places: what reaches a window shows whether the
+  # program pressed the key place that gives its character on the keyboard's layout.
   printf '%s\n' 'xwayland disable' 'output HEADLESS-1 resolution 1280x800' 'seat seat0 keyboard_grouping none' \
-    >"$WORK/sway.conf"
+    'input type:keyboard xkb_layout fr' 'input "0:0:timedkey_tests_typer" xkb_layout us' >"$WORK/sway.conf"
   chmod 644 "$WORK/sway.conf"
   seatd -u wl -g wl >"$WORK/seatd.log" 2>&1 &
   PIDS+=("$!")
@@ -169,10 +171,12 @@ type_keys() {
   wait_for "$STARTUP" grep -q "typed $line\$" "$WORK/typer.out"
 }
 
-# Runs the program on sway with key entry $2 every $3 s, until $4 presses reached the receiver; or, with $5
-# set, under strace that kills it between the down and the up of its first press.
+# Runs the program on sway with key entry $2 every $3 s, until $4 presses of key $5 (as Qt names it, with
+# input event code $6) reached the receiver; the program's environment gets the assignments "${@:8}". With
+# $7 = kill, under strace that kills it between the down and the up of its second press.
 sway_case() {
-  local name=$1 entry=$2 interval=$3 presses=$4 kill=${5:-} reasons="" pid
+  local name=$1 entry=$2 interval=$3 presses=$4 key=$5 code=$6 kill=$7 reasons="" pid
+  shift 7
   wait_for 30 no_program_device || reasons+=" a device of an earlier run is still there;"
   LOG="$WORK/$name.log"
   : >"$LOG"
@@ -185,7 +189,7 @@ sway_case() {
     start_program_to_be_killed 4
     pid=$KILLED_PID
   else
-    "$PROGRAM" >"$WORK/$name.out" 2>&1 &
+    env "$@" "$PROGRAM" >"$WORK/$name.out" 2>&1 &
     pid=$!
     CASE_PIDS+=("$pid")
   fi
@@ -202,8 +206,8 @@ sway_case() {
     if [ -n "$kill" ]; then
       wait_for "$STARTUP" gone "$pid" || reasons+=" the program was not killed;"
       wait_for 30 grep -q gone "$WORK/$name.evdev" || reasons+=" the device outlived the program;"
-      device_released_at_its_end "$WORK/$name.evdev" 63 || reasons+=" device log: $(tr '\n' '|' <"$WORK/$name.evdev");"
-      [ "$(awk '{ print $2, $3 }' "$LOG" | tr '\n' '|')" = "press F5|release F5|" ] ||
+      device_released_at_its_end "$WORK/$name.evdev" "$code" || reasons+=" device log: $(tr '\n' '|' <"$WORK/$name.evdev");"
+      [ "$(awk '{ print $2, $3 }' "$LOG" | tr '\n' '|')" = "press $key|release $key|" ] ||
         reasons+=" receiver log: $(tr '\n' '|' <"$LOG");"
     else
       wait_for $((STARTUP + presses * interval * 5)) at_least_lines release "$presses" ||
@@ -212,7 +216,7 @@ sway_case() {
       wait_for 30 grep -q gone "$WORK/$name.evdev" || reasons+=" the device outlived the program;"
       local order
       order=$(awk '{ print $2, $3 }' "$LOG" | sort -u | tr '\n' '|')
-      [ "$order" = "press F5|release F5|" ] || reasons+=" the receiver got other keys: $order;"
+      [ "$order" = "press $key|release $key|" ] || reasons+=" the receiver got other keys: $order;"
       awk '$2 != (NR % 2 ? "press" : "release") { exit 1 }' "$LOG" || reasons+=" not down then up: $(tr '\n' '|' <"$LOG");"
       local device
       device=$(check_device_log "$WORK/$name.evdev") || reasons+=" $device;"
@@ -245,8 +249,11 @@ unset DISPLAY
 if [[ " $PARTS " != *" sway "* ]]; then
   :
 elif start_sway && start_typer; then
-  sway_case sway-F5 'f5=0x74;' 1 3
-  sway_case sway-sigkill-between-down-and-up 'f5=0x74;' 3 1 kill
+  # name | entry | interval | presses | key | input event code | kill | the program's environment
+  sway_case sway-F5 'f5=0x74;' 1 3 F5 63 ''
+  # French puts "z" where US has "w": the Z row must press KEY_W (17) to type "z".
+  sway_case sway-Z-on-french 'z=90;' 1 2 Z 17 '' XKB_DEFAULT_LAYOUT=fr
+  sway_case sway-sigkill-between-down-and-up 'f5=0x74;' 3 1 F5 63 kill
 else
   fail "sway did not start ($(tail -n 5 "$WORK/sway.log" | tr '\n' ' '))"
 fi
