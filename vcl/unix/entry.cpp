@@ -17,7 +17,8 @@ bool IsSet(const char* name) {
 // otherwise pick X whenever the session type is not given. A platform the user names stays theirs.
 void PreferWaylandOnWaylandSessions() {
     const char* sessionType = std::getenv("XDG_SESSION_TYPE");
-    const bool wayland = IsSet("WAYLAND_DISPLAY") || (sessionType && std::string_view(sessionType) == "wayland");
+    const bool wayland =
+        IsSet("WAYLAND_DISPLAY") || (sessionType && std::string_view(sessionType) == "wayland");
     if (wayland && !IsSet("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "wayland;xcb", 1);
 }
 
