@@ -132,6 +132,27 @@ x_sigkill_case() {
   stop_case
 }
 
+# SIGINT and SIGTERM end the program as before, its device going with it. Checks signal $1.
+x_signal_case() {
+  local reasons="" pid status
+  wait_for 30 no_program_device || reasons+=" a device of an earlier run is still there;"
+  "$BIN/evdev_reader" "$DEVICE" "$WORK/$1.evdev" &
+  CASE_PIDS+=("$!")
+  # Background jobs of a script ignore SIGINT; the program must start as from a terminal.
+  env --default-signal=INT TIMEDKEY_KEY_ROUTE=uinput "$PROGRAM" >"$WORK/$1.out" 2>&1 &
+  pid=$!
+  CASE_PIDS+=("$pid")
+  await_window "$STARTUP" --onlyvisible --pid "$pid" --name "^${TITLE}\$" >/dev/null || reasons+=" no program window;"
+  wait_for "$STARTUP" grep -q found "$WORK/$1.evdev" || reasons+=" no device;"
+  kill -"$1" "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" = $((128 + $(kill -l "$1"))) ] || reasons+=" exit status $status;"
+  wait_for 30 grep -q gone "$WORK/$1.evdev" || reasons+=" the device outlived the program;"
+  record "x-$1-removes-the-device" "$reasons" "exit status $status, device: $(awk '{ print $2 }' "$WORK/$1.evdev" | tr '\n' ' ')"
+  stop_case
+}
+
 # --- sway.
 start_sway() {
   id wl >/dev/null 2>&1 || useradd -M -d /run/wl -U wl
@@ -240,6 +261,8 @@ elif start_xorg; then
   check "Xorg: the X end-to-end cases on the uinput route, each press from the program's device" \
     env TIMEDKEY_KEY_ROUTE=uinput KEY_DEVICE="$DEVICE" SLACK=3 STARTUP="$STARTUP" bash tests/e2e/linux_e2e.sh
   x_sigkill_case
+  x_signal_case INT
+  x_signal_case TERM
 else
   fail "Xorg did not start ($(grep '(EE)' "$WORK/Xorg.log" | tr '\n' ' '))"
 fi
