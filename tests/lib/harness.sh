@@ -2,6 +2,9 @@
 # shellcheck shell=bash disable=SC2034 # the tally, PIDS and what the window checks set are read by the scripts
 
 TESTS_LIB=$(CDPATH="" cd -- "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Each test picks its display server itself: started from a Wayland desktop, the programs (which prefer
+# Wayland) would otherwise show there rather than on the test's own X display.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 
 # --- Tally: every script ends with the line "N passed, M failed" and fails when M is not 0.
 passed=0
