@@ -1,9 +1,16 @@
 // The program: create the main window and run until it is closed.
 #include "Entry.h"
 #include "Unit_main.h"
+#include "keyinput.h"
 
 int ProgramMain() {
     Application->CreateForm(Form_main);
+    // Where keys cannot reach every program (a Wayland desktop without the key device), the user learns it
+    // once, over the window, before relying on a run.
+    if (const std::u16string notice = KeyInputNotice(); !notice.empty()) {
+        Form_main->Show();
+        Application->ShowNotice(notice);
+    }
     Application->Run();
     return 0;
 }

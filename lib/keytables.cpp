@@ -1,4 +1,4 @@
-// Virtual key to scan code and to X keysym, as one table of data.
+// Virtual key to scan code, to X keysym and to fixed Linux input event code, as tables of data.
 #include "keytables.h"
 
 #include <algorithm>
@@ -156,24 +156,96 @@ constexpr VirtualKeyFacts kVirtualKeys[] = {
     {0xFD, 0x00, "3270_PA1"},
 };
 
-static_assert(std::is_sorted(std::begin(kVirtualKeys), std::end(kVirtualKeys),
-                             [](const auto& a, const auto& b) { return a.virtualKey < b.virtualKey; }));
+constexpr auto kByVirtualKey = [](const auto& a, const auto& b) { return a.virtualKey < b.virtualKey; };
+static_assert(std::is_sorted(std::begin(kVirtualKeys), std::end(kVirtualKeys), kByVirtualKey));
 
-const VirtualKeyFacts* Find(uint32_t virtualKey) {
-    const auto* it =
-        std::lower_bound(std::begin(kVirtualKeys), std::end(kVirtualKeys), virtualKey,
-                         [](const VirtualKeyFacts& f, uint32_t vk) { return f.virtualKey < vk; });
-    return it != std::end(kVirtualKeys) && it->virtualKey == virtualKey ? it : nullptr;
+struct FixedEventCode {
+    uint8_t virtualKey;
+    uint16_t eventCode; // KEY_* of linux/input-event-codes.h
+};
+
+// Sorted by virtual key. Windows gives the digit row its digit virtual keys on every layout, also where a
+// digit needs Shift (French), so those positions are fixed too. The keypad's digits sit on the second level
+// of their keys (with Num Lock), so the keymap search, which looks at the first level, does not find them.
+constexpr FixedEventCode kFixedEventCodes[] = {
+    {0x0C, 355}, // Clear: KEY_CLEAR
+    {0x10, 42},  // Shift: KEY_LEFTSHIFT
+    {0x11, 29},  // Control: KEY_LEFTCTRL
+    {0x12, 56},  // Menu: KEY_LEFTALT
+    {0x29, 353}, // Select: KEY_SELECT
+    {0x30, 11},  // 0: KEY_0
+    {0x31, 2},   // 1: KEY_1
+    {0x32, 3},   // 2
+    {0x33, 4},   // 3
+    {0x34, 5},   // 4
+    {0x35, 6},   // 5
+    {0x36, 7},   // 6
+    {0x37, 8},   // 7
+    {0x38, 9},   // 8
+    {0x39, 10},  // 9: KEY_9
+    {0x5B, 125}, // LWin: KEY_LEFTMETA
+    {0x5C, 126}, // RWin: KEY_RIGHTMETA
+    {0x5D, 127}, // Apps: KEY_COMPOSE
+    {0x5F, 142}, // Sleep: KEY_SLEEP
+    {0x60, 82},  // Numpad 0: KEY_KP0
+    {0x61, 79},  // Numpad 1: KEY_KP1
+    {0x62, 80},  // Numpad 2
+    {0x63, 81},  // Numpad 3
+    {0x64, 75},  // Numpad 4
+    {0x65, 76},  // Numpad 5
+    {0x66, 77},  // Numpad 6
+    {0x67, 71},  // Numpad 7
+    {0x68, 72},  // Numpad 8
+    {0x69, 73},  // Numpad 9: KEY_KP9
+    {0x6E, 83},  // Decimal: KEY_KPDOT
+    {0x7C, 183}, // F13: KEY_F13
+    {0x7D, 184}, // F14
+    {0x7E, 185}, // F15
+    {0x7F, 186}, // F16
+    {0x80, 187}, // F17
+    {0x81, 188}, // F18
+    {0x82, 189}, // F19
+    {0x83, 190}, // F20
+    {0x84, 191}, // F21
+    {0x85, 192}, // F22
+    {0x86, 193}, // F23
+    {0x87, 194}, // F24: KEY_F24
+    {0xA0, 42},  // LShift: KEY_LEFTSHIFT
+    {0xA1, 54},  // RShift: KEY_RIGHTSHIFT
+    {0xA2, 29},  // LControl: KEY_LEFTCTRL
+    {0xA3, 97},  // RControl: KEY_RIGHTCTRL
+    {0xA4, 56},  // LMenu: KEY_LEFTALT
+    {0xA5, 100}, // RMenu: KEY_RIGHTALT (AltGr where the layout has one)
+    {0xAD, 113}, // Volume mute: KEY_MUTE
+    {0xAE, 114}, // Volume down: KEY_VOLUMEDOWN
+    {0xAF, 115}, // Volume up: KEY_VOLUMEUP
+    {0xB0, 163}, // Next track: KEY_NEXTSONG
+    {0xB1, 165}, // Previous track: KEY_PREVIOUSSONG
+    {0xB2, 166}, // Stop: KEY_STOPCD
+    {0xB3, 164}, // Play/pause: KEY_PLAYPAUSE
+};
+
+static_assert(std::is_sorted(std::begin(kFixedEventCodes), std::end(kFixedEventCodes), kByVirtualKey));
+
+template <class Row, size_t N> const Row* FindRow(const Row (&rows)[N], uint32_t virtualKey) {
+    const auto* it = std::lower_bound(std::begin(rows), std::end(rows), virtualKey,
+                                      [](const Row& row, uint32_t vk) { return row.virtualKey < vk; });
+    return it != std::end(rows) && it->virtualKey == virtualKey ? it : nullptr;
 }
 
 } // namespace
 
 uint8_t ScanCodeOfVirtualKey(uint32_t virtualKey) {
-    const auto* facts = Find(virtualKey);
+    const auto* facts = FindRow(kVirtualKeys, virtualKey);
     return facts ? facts->scanCode : 0;
 }
 
 std::string_view KeysymNameOfVirtualKey(uint32_t virtualKey) {
-    const auto* facts = Find(virtualKey);
+    const auto* facts = FindRow(kVirtualKeys, virtualKey);
     return facts ? facts->keysym : std::string_view{};
+}
+
+uint16_t FixedEventCodeOfVirtualKey(uint32_t virtualKey) {
+    const auto* row = FindRow(kFixedEventCodes, virtualKey);
+    return row ? row->eventCode : 0;
 }

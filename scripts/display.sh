@@ -8,6 +8,8 @@ start_display() {
   Xvfb ":${number}" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   XVFB_PID=$!
   export DISPLAY=":${number}"
+  # Started from a Wayland desktop, the programs would go there (they prefer Wayland) instead of to Xvfb.
+  unset WAYLAND_DISPLAY XDG_SESSION_TYPE
   for _ in $(seq 100); do
     xdpyinfo >/dev/null 2>&1 && return 0
     sleep 0.1

@@ -11,6 +11,10 @@ packages=(
   fonts-wqy-microhei googletest xdg-utils binutils
   clang libclang-rt-14-dev
   qemu-system-x86 busybox-static cpio zstd
+  # Key routes on Linux: libxkbcommon for layout-aware key positions, the Wayland client library for the
+  # session's keymap, Qt's Wayland platform; weston, sway, Xorg with libinput and udev for their tests.
+  libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev qt6-wayland
+  weston sway seatd xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput udev strace
 )
 
 missing=()

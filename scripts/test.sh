@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every preset and runs every test: unit tests natively and under Wine,
-# then the end-to-end tests that drive the real programs under Xvfb.
+# then the end-to-end tests that drive the real programs under Xvfb and weston, and in a virtual machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -37,6 +37,11 @@ run ctest --preset "$WINDOWS_PRESET"
 for e2e in tests/e2e/*_e2e.sh; do
   run bash "$e2e"
 done
+
+# --- The kernel's key route (uinput), which this machine's kernel lacks: in the virtual machine, the real
+# program through Xorg (libinput hot-plug) and through sway, with receivers and a reader of its device.
+run bash tests/vm/run.sh --timeout 1800 -- bash tests/e2e/guest/uinput_keys.sh
+# ---
 # Fuzzing, sanitizer builds, hardening and soak checks.
 for check in tests/checks/*.sh; do
   [ -e "$check" ] && run bash "$check"

@@ -79,5 +79,9 @@ void TApplication::ShowException(std::u16string_view message) {
     if (ShowErrorBox)
         ShowErrorBox(text);
     else
-        ShowPlatformErrorBox(Title, text);
+        ShowPlatformMessageBox(Title, text, MessageIcon::Error);
+}
+
+void TApplication::ShowNotice(std::u16string_view text) {
+    ShowPlatformMessageBox(Title, text, MessageIcon::Warning);
 }

@@ -53,6 +53,9 @@ class TApplication {
     // The standard error report: a modal box with an error icon and the message with a full stop.
     // While one report is open, further errors are not shown again, so reports never stack up.
     void ShowException(std::u16string_view message);
+    // A modal box with a warning icon and the text, over the main form: what the user must know before
+    // relying on the program.
+    void ShowNotice(std::u16string_view text);
     // What shows a report; the platform's modal message box unless replaced.
     std::function<void(std::u16string_view text)> ShowErrorBox;
     std::u16string Title = u"timedkey";
@@ -66,5 +69,7 @@ class TApplication {
 
 extern TApplication* Application;
 
-// The platform's modal error box (Windows: MessageBoxW; Qt: QMessageBox).
-void ShowPlatformErrorBox(std::u16string_view title, std::u16string_view text);
+enum class MessageIcon { Error, Warning };
+
+// The platform's modal message box (Windows: MessageBoxW; Qt: QMessageBox), over the active window.
+void ShowPlatformMessageBox(std::u16string_view title, std::u16string_view text, MessageIcon icon);

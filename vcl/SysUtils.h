@@ -1,5 +1,8 @@
-// Run-time basics the form layer and the program share: the error type, trimming and integer conversion.
+// Run-time basics the form layer and the program share: the error type, trimming, integer conversion and
+// (from the base library) UTF conversion.
 #pragma once
+
+#include "utf8.h"
 
 #include <cstdint>
 #include <string>
@@ -34,7 +37,3 @@ bool TryStrToInt(std::u16string_view text, int32_t& value);
 
 // As TryStrToInt, but raises EConvertError naming the text.
 int32_t StrToInt(std::u16string_view text);
-
-// UTF-8 <-> UTF-16, for messages and texts that cross into narrow-character APIs.
-std::string ToUtf8(std::u16string_view text);
-std::u16string FromUtf8(std::string_view text);

@@ -1,7 +1,7 @@
 // Shell calls on Linux: the target goes to the desktop's opener, started with an argument vector.
 #include "../shell32.h"
 
-#include "SysUtils.h"
+#include "utf8.h"
 
 #include <spawn.h>
 #include <sys/stat.h>

@@ -6,7 +6,7 @@ source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit
 
 out=build/asan
-tests=(text_tests keymouse_tests form_tests)
+tests=(text_tests keymouse_tests form_tests event_codes_tests)
 
 # Debug keeps frames exact for the reports and leaves _FORTIFY_SOURCE, which ASan replaces, switched off.
 mkdir -p "$out"

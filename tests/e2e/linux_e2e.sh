@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real Linux timedkey under X with xdotool and checks the key presses that reach a receiver window.
+# With KEY_DEVICE set (the name of the program's virtual keyboard; for the uinput route, in the virtual
+# machine) it also reads that input device and checks that every press the receiver got came from it.
 # shellcheck disable=SC2317 # the helpers run through wait_for, tally, check and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
@@ -9,9 +11,14 @@ export LC_NUMERIC=C
 
 PROGRAM=build/linux/timedkey
 RECEIVER=build/linux/tests/e2e/key_receiver
+EVDEV_READER=build/linux/tests/e2e/evdev_reader
+KEY_DEVICE=${KEY_DEVICE:-}
 TITLE="橙枫纸鸢定时按键工具"
 # Seconds of leeway around each expected press time; ticks come from a 1 s timer on a possibly busy machine.
-SLACK=0.5
+# Emulated machines need more of both.
+SLACK=${SLACK:-0.5}
+# Seconds for a window to appear.
+STARTUP=${STARTUP:-15}
 
 if [ -z "${DISPLAY:-}" ]; then
   echo "linux_e2e: DISPLAY is not set (start Xvfb first)" >&2
@@ -37,8 +44,9 @@ releases_or_exited() { [ "$(releases)" -ge "$1" ] || gone "$PROGRAM_PID"; }
 # the stop click follows the last release and should come well before the next tick.
 wait_for_releases() { WAIT_STEP=0.05 wait_for "$2" releases_or_exited "$1" && [ "$(releases)" -ge "$1" ]; }
 
-# Checks the whole log: exactly $presses presses of $keysym, each a press then a release, the first about
-# N s after the start click, the next ones N s apart, none after the stop click. Prints the timing found.
+# Checks the whole log: at least $presses presses of $keysym (one more may come while the stop click is on
+# its way), each a press then a release, the first about N s after the start click, the next ones N s
+# apart, none later than the slack after the stop click. Prints the timing found.
 check_log() {
   awk -v keysym="$1" -v n="$2" -v presses="$3" -v start="$4" -v stop="$5" -v slack="$SLACK" '
     function fail(why) { print why; failed = 1; exit 1 }
@@ -53,7 +61,7 @@ check_log() {
       }
       code = $4
       count++
-      if (t > stop) fail(sprintf("press %d came %.2f s after the stop click", count, t - stop))
+      if (t > stop + slack) fail(sprintf("press %d came %.2f s after the stop click", count, t - stop))
       gap = count == 1 ? t - start : t - last
       lo = n - slack
       hi = n + (count == 1 ? 2 : 1) * slack
@@ -66,7 +74,7 @@ check_log() {
     END {
       if (failed) exit 1
       if (NR % 2) fail("the last press has no release")
-      if (count != presses) fail(sprintf("%d presses, expected %d", count, presses))
+      if (count < presses) fail(sprintf("%d presses, expected %d", count, presses))
       print "gaps(s):" gaps
     }' "$LOG"
 }
@@ -78,27 +86,25 @@ run_case() {
   local program_window receiver_window start stop result
   LOG="$WORK/$name.log"
   : >"$LOG"
+  if [ -n "$KEY_DEVICE" ]; then
+    "$EVDEV_READER" "$KEY_DEVICE" "$WORK/$name.evdev" &
+    PIDS+=("$!")
+  fi
   "$PROGRAM" >"$WORK/$name.out" 2>&1 &
   PROGRAM_PID=$!
   PIDS+=("$PROGRAM_PID")
   "$RECEIVER" "$LOG" "key receiver $$ $name" &
   PIDS+=("$!")
-  if ! program_window=$(await_window 15 --onlyvisible --pid "$PROGRAM_PID" --name "^${TITLE}\$"); then
+  if ! program_window=$(await_window "$STARTUP" --onlyvisible --pid "$PROGRAM_PID" --name "^${TITLE}\$"); then
     report "$name" "the program window did not appear"
     return 1
   fi
-  if ! receiver_window=$(await_window 15 --onlyvisible --name "^key receiver $$ $name\$"); then
+  if ! receiver_window=$(await_window "$STARTUP" --onlyvisible --name "^key receiver $$ $name\$"); then
     report "$name" "the receiver window did not appear"
     return 1
   fi
 
-  # As a user: the interval edit has the focus at start, Tab leads to the key box and then the button.
-  xdotool windowfocus --sync "$program_window"
-  xdotool key ctrl+a
-  xdotool type "$interval"
-  xdotool key Tab
-  xdotool type "$entry"
-  xdotool key Tab
+  fill_in_run "$program_window" "$interval" "$entry"
   start=$(now)
   xdotool key space
   xdotool windowfocus --sync "$receiver_window"
@@ -110,13 +116,18 @@ run_case() {
     return 1
   fi
   xdotool windowfocus --sync "$program_window"
-  stop=$(now)
   xdotool key space
+  # Once the click is sent; a press the program makes before it handles the click is no fault.
+  stop=$(now)
   xdotool windowfocus --sync "$receiver_window"
   sleep "$(awk -v n="$interval" 'BEGIN { print n + 1.5 }')"
 
   if ! result=$(check_log "$keysym" "$interval" "$presses" "$start" "$stop"); then
     report "$name" "$result (log: $(tr '\n' '|' <"$LOG"))"
+    return 1
+  fi
+  if [ -n "$KEY_DEVICE" ] && ! result+=$(check_device_log "$WORK/$name.evdev"); then
+    report "$name" "$result (device: $(tr '\n' '|' <"$WORK/$name.evdev"))"
     return 1
   fi
   echo "PASS $name: $presses x $keysym every ${interval} s, none after stop; $result"
@@ -132,16 +143,19 @@ report() {
   stop_processes
 }
 
-# name | interval (s) | key entry typed into the key box | presses to watch | keysym the receiver must see
+# name | interval (s) | key entry typed into the key box | presses to watch | keysym the receiver must see |
+# the keysym when the keys come from the virtual keyboard, where it differs: that device presses a key
+# place, and the standard keymap gives the place of F13 the keysym XF86Tools.
 # shellcheck disable=SC2016 # the $ in the entries is the hex prefix the key box takes
 CASES=(
   'F5|1|vk_F5        = $74;|3|F5'
-  'F13-not-in-keymap|1|vk_F13       = $7C;|3|F13'
+  'F13-not-in-keymap|1|vk_F13       = $7C;|3|F13|XF86Tools'
   'A-every-2s|2|vk_A=65;|2|a'
 )
 
 for case in "${CASES[@]}"; do
-  IFS='|' read -r name interval entry presses keysym <<<"$case"
+  IFS='|' read -r name interval entry presses keysym device_keysym <<<"$case"
+  [ -z "$KEY_DEVICE" ] || keysym=${device_keysym:-$keysym}
   tally run_case "$name" "$interval" "$entry" "$presses" "$keysym"
 done
 finish

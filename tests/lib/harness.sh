@@ -2,6 +2,9 @@
 # shellcheck shell=bash disable=SC2034 # the tally, PIDS and what the window checks set are read by the scripts
 
 TESTS_LIB=$(CDPATH="" cd -- "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# Each test picks its display server itself: started from a Wayland desktop, the programs (which prefer
+# Wayland) would otherwise show there rather than on the test's own X display.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 
 # --- Tally: every script ends with the line "N passed, M failed" and fails when M is not 0.
 passed=0
@@ -199,4 +202,33 @@ at_least_lines() {
   local n
   n=$(count_lines "$1")
   [ -n "$n" ] && [ "$n" -ge "$2" ]
+}
+
+# As a user of X window $1 (the program's): the interval edit has the focus at start; selects it and types
+# interval $2, Tab leads to the key box for entry $3, Tab again to the start button, which then has the focus.
+fill_in_run() {
+  xdotool windowfocus --sync "$1"
+  xdotool key ctrl+a
+  xdotool type "$2"
+  xdotool key Tab
+  xdotool type "$3"
+  xdotool key Tab
+}
+
+# The key events that an input device sent (log $1 of the evdev reader) hold, one for one and in a row,
+# those the receiver got (LOG, "<ms> <press|release> <keysym> <keycode>"), whose XKB keycode is the input
+# event code + 8. Events before and after that run went to the window that had the focus before or after
+# the receiver (the program's own, while it is started or stopped). Prints what it found, or why it failed.
+check_device_log() {
+  awk '
+    FILENAME == ARGV[1] { if ($2 == "press" || $2 == "release") want[++n] = ($2 == "press" ? "down " : "up ") ($4 - 8); next }
+    $2 == "down" || $2 == "up" || $2 == "repeat" { got[++m] = $2 " " $3 }
+    END {
+      if (n == 0 || m < n) { printf "the device sent %d key events, the receiver got %d", m, n; exit 1 }
+      for (skip = 0; skip <= m - n; skip++) {
+        for (i = 1; i <= n && got[skip + i] == want[i]; i++) {}
+        if (i > n) { printf "; from the device: %d events, %d of them to the receiver: %s", m, n, want[1] " .. " want[n]; exit 0 }
+      }
+      printf "the receiver'"'"'s events are not a run of the device'"'"'s"; exit 1
+    }' "$LOG" "$1"
 }

@@ -61,8 +61,8 @@ void RunMessageLoop(TForm&) {
     QApplication::exec();
 }
 
-void ShowPlatformErrorBox(std::u16string_view title, std::u16string_view text) {
-    QMessageBox box(QMessageBox::Critical, ToQString(title), ToQString(text), QMessageBox::Ok,
-                    QApplication::activeWindow());
+void ShowPlatformMessageBox(std::u16string_view title, std::u16string_view text, MessageIcon icon) {
+    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
+                    ToQString(title), ToQString(text), QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

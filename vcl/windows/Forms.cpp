@@ -234,7 +234,8 @@ void RunMessageLoop(TForm& mainForm) {
     mainForm.native().window.release();
 }
 
-void ShowPlatformErrorBox(std::u16string_view title, std::u16string_view text) {
+void ShowPlatformMessageBox(std::u16string_view title, std::u16string_view text, MessageIcon icon) {
     const std::wstring caption = WideString(title), message = WideString(text);
-    MessageBoxW(GetActiveWindow(), message.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(GetActiveWindow(), message.c_str(), caption.c_str(),
+                MB_OK | (icon == MessageIcon::Error ? MB_ICONERROR : MB_ICONWARNING));
 }

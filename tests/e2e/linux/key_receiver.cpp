@@ -1,20 +1,10 @@
 // An X11 window that logs each key event reaching it: "<epoch ms> <press|release> <keysym> <keycode>".
+#include "epoch_clock.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
-#include <ctime>
-
-namespace {
-
-// Wall-clock time, so that shell scripts can line the log up with their own moments ($EPOCHREALTIME).
-double EpochMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {

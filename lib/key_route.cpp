@@ -1,0 +1,64 @@
+// Key route choice and the notices that go with it.
+#include "key_route.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+struct NoticeText {
+    KeyNotice notice;
+    std::u16string_view text;
+    bool explainsDevice; // ends with how to allow the key device
+};
+
+constexpr std::u16string_view kAllowDevice =
+    u"\n\n要让按键送到所有程序，请允许使用按键设备：以 root 身份执行 "
+    u"cmake --install build/linux --component keydevice（安装 udev 规则 70-timedkey-uinput.rules "
+    u"和 uinput 模块的自动加载），然后注销并重新登录。";
+
+constexpr NoticeText kNoticeTexts[] = {
+    {KeyNotice::X11ProgramsOnly,
+     u"按键设备 /dev/uinput 无法打开：按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland "
+     u"程序收不到。",
+     true},
+    {KeyNotice::NoKeys, u"按键设备 /dev/uinput 无法打开，也没有 X 显示：按键将不会送出。", true},
+    {KeyNotice::ForcedUinputUnavailable,
+     u"TIMEDKEY_KEY_ROUTE=uinput，但按键设备 /dev/uinput 无法打开：按键将不会送出。", true},
+    {KeyNotice::ForcedXTestUnavailable, u"TIMEDKEY_KEY_ROUTE=xtest，但没有 X 显示：按键将不会送出。", false},
+};
+
+} // namespace
+
+KeyRouteChoice ChooseKeyRoute(const KeyRouteFacts& facts) {
+    if (facts.forced == KeyRoute::Uinput)
+        return facts.uinputUsable ? KeyRouteChoice{KeyRoute::Uinput, KeyNotice::None}
+                                  : KeyRouteChoice{KeyRoute::None, KeyNotice::ForcedUinputUnavailable};
+    if (facts.forced == KeyRoute::XTest)
+        return facts.xDisplay ? KeyRouteChoice{KeyRoute::XTest, KeyNotice::None}
+                              : KeyRouteChoice{KeyRoute::None, KeyNotice::ForcedXTestUnavailable};
+    // On X11 the X server's keymap already gives each key its character, and XTest needs no rights.
+    if (facts.session == SessionKind::X11) return {KeyRoute::XTest, KeyNotice::None};
+    if (facts.uinputUsable) return {KeyRoute::Uinput, KeyNotice::None};
+    if (facts.xDisplay) return {KeyRoute::XTest, KeyNotice::X11ProgramsOnly};
+    return {KeyRoute::None, KeyNotice::NoKeys};
+}
+
+SessionKind SessionKindOf(std::string_view waylandDisplay, std::string_view sessionType) {
+    return !waylandDisplay.empty() || sessionType == "wayland" ? SessionKind::Wayland : SessionKind::X11;
+}
+
+std::optional<KeyRoute> ForcedKeyRoute(std::string_view name) {
+    if (name == "xtest") return KeyRoute::XTest;
+    if (name == "uinput") return KeyRoute::Uinput;
+    return std::nullopt;
+}
+
+std::u16string KeyNoticeText(KeyNotice notice) {
+    const auto* it = std::find_if(std::begin(kNoticeTexts), std::end(kNoticeTexts),
+                                  [notice](const NoticeText& entry) { return entry.notice == notice; });
+    if (it == std::end(kNoticeTexts)) return {};
+    std::u16string text(it->text);
+    if (it->explainsDevice) text += kAllowDevice;
+    return text;
+}

@@ -1,0 +1,42 @@
+// The way synthesised keys leave the program where a desktop offers more than one, decided once at start-up.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class KeyRoute {
+    XTest,  // the X server's test extension: X11 programs only, needs no rights
+    Uinput, // a virtual keyboard of the kernel: every program, on X11 and Wayland alike
+    None,   // no way out: every press fails
+};
+
+enum class SessionKind { X11, Wayland };
+
+// What the user is told once at start-up when keys cannot reach every program.
+enum class KeyNotice { None, X11ProgramsOnly, NoKeys, ForcedUinputUnavailable, ForcedXTestUnavailable };
+
+// What start-up finds out about the desktop, the kernel's key device and the user's wishes.
+struct KeyRouteFacts {
+    SessionKind session;
+    bool uinputUsable;              // the key device opens for writing
+    bool xDisplay;                  // an X display is named (the X server, or XWayland on Wayland)
+    std::optional<KeyRoute> forced; // a route the user asked for by name
+};
+
+struct KeyRouteChoice {
+    KeyRoute route;
+    KeyNotice notice;
+    bool operator==(const KeyRouteChoice&) const = default;
+};
+
+KeyRouteChoice ChooseKeyRoute(const KeyRouteFacts& facts);
+
+// The session kind from the environment's WAYLAND_DISPLAY and XDG_SESSION_TYPE (empty when unset).
+SessionKind SessionKindOf(std::string_view waylandDisplay, std::string_view sessionType);
+
+// The route named by TIMEDKEY_KEY_ROUTE ("xtest" or "uinput"); anything else asks for none in particular.
+std::optional<KeyRoute> ForcedKeyRoute(std::string_view name);
+
+// The notice's text, in the language of the window; empty for KeyNotice::None.
+std::u16string KeyNoticeText(KeyNotice notice);

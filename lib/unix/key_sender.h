@@ -1,0 +1,26 @@
+// The ways a key event leaves the program on Linux, each behind the same small interface; keyinput.cpp
+// picks one at start-up.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class KeySender {
+  public:
+    virtual ~KeySender() = default;
+    // Sends one key event of a virtual key. Raises std::exception where the key cannot be sent.
+    virtual void Send(uint8_t virtualKey, bool down) = 0;
+};
+
+// Through the X server's test extension, into the focused X window (xtest_sender.cpp).
+std::unique_ptr<KeySender> NewXTestSender();
+
+// Through a virtual keyboard of the kernel's uinput device, created at once (uinput_sender.cpp).
+// Raises std::exception where the device cannot be created.
+std::unique_ptr<KeySender> NewUinputSender();
+
+// Whether the kernel's uinput device opens for writing, i.e. NewUinputSender can work.
+bool UinputUsable();
+
+// The sender chosen at start-up (keyinput.cpp).
+KeySender& ActiveKeySender();

@@ -1,0 +1,283 @@
+#!/usr/bin/env bash
+# The real timedkey on the kernel's uinput key route, through real display servers; runs as root inside the
+# virtual machine, whose kernel has uinput:
+#
+#   bash tests/vm/run.sh -- bash tests/e2e/guest/uinput_keys.sh
+#
+# Xorg (dummy video, libinput input with hot-plug through udev) with the X receiver and the X end-to-end
+# cases; then sway (headless output, libinput input) with a Qt Wayland receiver of the tests' own. A reader
+# of the program's own input device checks that every press came from it, as a key down then up; a SIGKILL
+# between a key's down and up must leave no key down. Counts and order only: everything here is emulated.
+# shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
+set -uo pipefail
+# shellcheck source=SCRIPTDIR/../../lib/harness.sh
+source "$(dirname "$0")/../../lib/harness.sh"
+cd "$(dirname "$0")/../../.." || exit 2
+
+PROGRAM=build/linux/timedkey
+BIN=build/linux/tests/e2e
+DEVICE="timedkey virtual keyboard"
+TITLE="橙枫纸鸢定时按键工具"
+# Generous: the guest runs some 5-20 times slower than the machine.
+STARTUP=90
+
+if [ "$(id -u)" != 0 ] || [ ! -c /dev/uinput ]; then
+  echo "uinput_keys: run as root where /dev/uinput exists (bash tests/vm/run.sh -- bash $0)" >&2
+  exit 2
+fi
+for binary in "$PROGRAM" "$BIN/key_receiver" "$BIN/evdev_reader" "$BIN/wayland_key_receiver" "$BIN/uinput_typer"; do
+  if [ ! -x "$binary" ]; then
+    echo "uinput_keys: $binary is missing; build the linux preset first" >&2
+    exit 2
+  fi
+done
+
+WORK=$(mktemp -d /tmp/timedkey-guest.XXXXXX)
+# PIDS holds the servers (udevd, Xorg, seatd, sway, the typer), CASE_PIDS what one case starts.
+CASE_PIDS=()
+stop_case() {
+  stop_pids "${CASE_PIDS[@]}"
+  CASE_PIDS=()
+}
+trap 'stop_case; cleanup' EXIT
+trap 'exit 130' INT TERM
+# bash's <(...) and the X server need /dev/fd; the guest's devtmpfs has none.
+[ -e /dev/fd ] || ln -s /proc/self/fd /dev/fd
+# The guest's root is a chroot of the machine's; udevadm does nothing in one unless told.
+export SYSTEMD_IGNORE_CHROOT=1
+unset DISPLAY WAYLAND_DISPLAY XDG_SESSION_TYPE XKB_DEFAULT_LAYOUT XKB_DEFAULT_VARIANT
+
+# --- udev, with the key device's rule installed where `cmake --install` puts it.
+start_udev() {
+  cmake --install build/linux --component keydevice --prefix /usr/local >/dev/null || return 1
+  /lib/systemd/systemd-udevd 2>"$WORK/udevd.log" &
+  PIDS+=("$!")
+  wait_for 30 udevadm control --ping 2>/dev/null || return 1
+  udevadm trigger --action=add && udevadm settle --timeout=60
+}
+uinput_tagged_for_the_seat() { udevadm info --query=property --name=/dev/uinput | grep -q '^TAGS=.*:uaccess:'; }
+
+# --- SIGKILL between down and up: strace catches the program at its write number $1 to the key device (an
+# even one: the up of a press) and kills it there, before the write, so the key is down when the process
+# dies. Starts the program on the uinput route and sets KILLED_PID (strace, which ends with it).
+start_program_to_be_killed() {
+  TIMEDKEY_KEY_ROUTE=uinput strace -f -qq -o /dev/null -P /dev/uinput -e trace=write \
+    -e inject=write:error=EIO:signal=SIGKILL:when="$1" "$PROGRAM" >"$WORK/killed.out" 2>&1 &
+  KILLED_PID=$!
+  # Its death by SIGKILL is the point: bash need not announce it.
+  disown "$KILLED_PID"
+  CASE_PIDS+=("$KILLED_PID")
+  # Should the kill not come, the program must not outlive the case: strace would let it go on alone.
+  wait_for 30 pgrep -P "$KILLED_PID" >/dev/null && CASE_PIDS+=("$(pgrep -P "$KILLED_PID")")
+}
+# No device of the program's is left from an earlier run, so that the reader finds this run's.
+no_program_device() { ! grep -q "^N: Name=\"$DEVICE\"" /proc/bus/input/devices; }
+# The device log $1 ends with key $2 going down, the kernel releasing it as the device went, and the end.
+device_released_at_its_end() {
+  [ "$(awk '$2 != "found" { print $2, $3 }' "$1" | tail -n 3 | tr '\n' '|')" = "down $2|up $2|gone |" ]
+}
+
+# --- Xorg.
+start_xorg() {
+  cat >"$WORK/xorg.conf" <<'CONF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 16384
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1280x1024"
+  EndSubSection
+EndSection
+CONF
+  Xorg :7 -config "$WORK/xorg.conf" -logfile "$WORK/Xorg.log" -nolisten tcp -noreset >/dev/null 2>&1 &
+  XORG_PID=$!
+  PIDS+=("$XORG_PID")
+  export DISPLAY=:7
+  wait_for "$STARTUP" xdpyinfo >/dev/null 2>&1
+}
+
+x_sigkill_case() {
+  local reasons="" window receiver
+  wait_for 30 no_program_device || reasons+=" a device of an earlier run is still there;"
+  LOG="$WORK/x-kill.log"
+  : >"$LOG"
+  "$BIN/evdev_reader" "$DEVICE" "$WORK/x-kill.evdev" &
+  CASE_PIDS+=("$!")
+  "$BIN/key_receiver" "$LOG" "key receiver kill" &
+  CASE_PIDS+=("$!")
+  start_program_to_be_killed 2
+  window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || reasons+=" no program window;"
+  receiver=$(await_window "$STARTUP" --onlyvisible --name "^key receiver kill\$") || reasons+=" no receiver window;"
+  if [ -z "$reasons" ]; then
+    # shellcheck disable=SC2016 # $74 is the key box's hex prefix
+    fill_in_run "$window" 1 'vk_F5=$74;'
+    xdotool key space
+    xdotool windowfocus --sync "$receiver"
+    wait_for "$STARTUP" gone "$KILLED_PID" || reasons+=" the program was not killed;"
+    wait_for 30 grep -q gone "$WORK/x-kill.evdev" || reasons+=" the device outlived the program;"
+    device_released_at_its_end "$WORK/x-kill.evdev" 63 || reasons+=" device log: $(tr '\n' '|' <"$WORK/x-kill.evdev");"
+    [ "$(awk '{ print $2, $3 }' "$LOG" | tr '\n' '|')" = "press F5|release F5|" ] ||
+      reasons+=" receiver log: $(tr '\n' '|' <"$LOG");"
+  fi
+  record x-sigkill-between-down-and-up "$reasons" "device: $(awk '{ print $2, $3 }' "$WORK/x-kill.evdev" | tr '\n' ' ')"
+  stop_case
+}
+
+# SIGINT and SIGTERM end the program as before, its device going with it. Checks signal $1.
+x_signal_case() {
+  local reasons="" pid status
+  wait_for 30 no_program_device || reasons+=" a device of an earlier run is still there;"
+  "$BIN/evdev_reader" "$DEVICE" "$WORK/$1.evdev" &
+  CASE_PIDS+=("$!")
+  # Background jobs of a script ignore SIGINT; the program must start as from a terminal.
+  env --default-signal=INT TIMEDKEY_KEY_ROUTE=uinput "$PROGRAM" >"$WORK/$1.out" 2>&1 &
+  pid=$!
+  CASE_PIDS+=("$pid")
+  await_window "$STARTUP" --onlyvisible --pid "$pid" --name "^${TITLE}\$" >/dev/null || reasons+=" no program window;"
+  wait_for "$STARTUP" grep -q found "$WORK/$1.evdev" || reasons+=" no device;"
+  kill -"$1" "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" = $((128 + $(kill -l "$1"))) ] || reasons+=" exit status $status;"
+  wait_for 30 grep -q gone "$WORK/$1.evdev" || reasons+=" the device outlived the program;"
+  record "x-$1-removes-the-device" "$reasons" "exit status $status, device: $(awk '{ print $2 }' "$WORK/$1.evdev" | tr '\n' ' ')"
+  stop_case
+}
+
+# --- sway.
+start_sway() {
+  id wl >/dev/null 2>&1 || useradd -M -d /run/wl -U wl
+  install -d -m 700 -o wl -g wl /run/wl
+  chmod 755 "$WORK"
+  # Every keyboard French but the typer, whose keys name US places: what reaches a window shows whether the
+  # program pressed the key place that gives its character on the keyboard's layout.
+  printf '%s\n' 'xwayland disable' 'output HEADLESS-1 resolution 1280x800' 'seat seat0 keyboard_grouping none' \
+    'input type:keyboard xkb_layout fr' 'input "0:0:timedkey_tests_typer" xkb_layout us' >"$WORK/sway.conf"
+  chmod 644 "$WORK/sway.conf"
+  seatd -u wl -g wl >"$WORK/seatd.log" 2>&1 &
+  PIDS+=("$!")
+  export XDG_RUNTIME_DIR=/run/wl
+  WLR_BACKENDS=headless,libinput WLR_RENDERER=pixman LIBSEAT_BACKEND=seatd \
+    setpriv --reuid=wl --regid=wl --init-groups sway -c "$WORK/sway.conf" >"$WORK/sway.log" 2>&1 &
+  PIDS+=("$!")
+  wait_for "$STARTUP" compgen -G '/run/wl/sway-ipc.*.sock' >/dev/null || return 1
+  SWAYSOCK=$(compgen -G '/run/wl/sway-ipc.*.sock' | head -n 1)
+  WAYLAND_DISPLAY=$(basename "$(compgen -G '/run/wl/wayland-*' | grep -v lock | head -n 1)")
+  export SWAYSOCK WAYLAND_DISPLAY
+}
+sway_has_input() { swaymsg -t get_inputs 2>/dev/null | grep -q "\"name\": \"$1\""; }
+sway_has_window() { swaymsg -t get_tree 2>/dev/null | grep -q "\"name\": \"$1\""; }
+focus_in_sway() { swaymsg "[title=\"^$1\$\"] focus" >/dev/null; }
+
+# Starts the typer keyboard on a FIFO and waits until sway has taken it in.
+start_typer() {
+  mkfifo "$WORK/typer.in"
+  "$BIN/uinput_typer" "timedkey tests typer" <"$WORK/typer.in" >"$WORK/typer.out" 2>&1 &
+  PIDS+=("$!")
+  exec 8>"$WORK/typer.in"
+  wait_for "$STARTUP" sway_has_input "timedkey tests typer"
+}
+type_keys() {
+  local line
+  for line in "$@"; do echo "$line" >&8; done
+  wait_for "$STARTUP" grep -q "typed $line\$" "$WORK/typer.out"
+}
+
+# Runs the program on sway with key entry $2 every $3 s, until $4 presses of key $5 (as Qt names it, with
+# input event code $6) reached the receiver; the program's environment gets the assignments "${@:8}". With
+# $7 = kill, under strace that kills it between the down and the up of its second press.
+sway_case() {
+  local name=$1 entry=$2 interval=$3 presses=$4 key=$5 code=$6 kill=$7 reasons="" pid
+  shift 7
+  wait_for 30 no_program_device || reasons+=" a device of an earlier run is still there;"
+  LOG="$WORK/$name.log"
+  : >"$LOG"
+  "$BIN/evdev_reader" "$DEVICE" "$WORK/$name.evdev" &
+  CASE_PIDS+=("$!")
+  "$BIN/wayland_key_receiver" "$LOG" "receiver $name" >"$WORK/$name.receiver.out" 2>&1 &
+  CASE_PIDS+=("$!")
+  if [ -n "$kill" ]; then
+    # The first press goes to the program's own window; the second, cut between down and up, to the receiver.
+    start_program_to_be_killed 4
+    pid=$KILLED_PID
+  else
+    env "$@" "$PROGRAM" >"$WORK/$name.out" 2>&1 &
+    pid=$!
+    CASE_PIDS+=("$pid")
+  fi
+  wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
+  wait_for "$STARTUP" sway_has_window "receiver $name" || reasons+=" no receiver window;"
+  wait_for "$STARTUP" sway_has_input "$DEVICE" || reasons+=" sway did not take in the program's keyboard;"
+  if [ -z "$reasons" ]; then
+    focus_in_sway "$TITLE"
+    type_keys ctrl+a "$interval" Tab "$entry" Tab space
+    # sway may hand the typed keys on after a focus change that comes too soon; the first press shows that
+    # the run has started, and the receiver gets the presses from then on.
+    wait_for "$STARTUP" grep -q ' up ' "$WORK/$name.evdev" || reasons+=" the run did not start;"
+    focus_in_sway "receiver $name"
+    if [ -n "$kill" ]; then
+      wait_for "$STARTUP" gone "$pid" || reasons+=" the program was not killed;"
+      wait_for 30 grep -q gone "$WORK/$name.evdev" || reasons+=" the device outlived the program;"
+      device_released_at_its_end "$WORK/$name.evdev" "$code" || reasons+=" device log: $(tr '\n' '|' <"$WORK/$name.evdev");"
+      [ "$(awk '{ print $2, $3 }' "$LOG" | tr '\n' '|')" = "press $key|release $key|" ] ||
+        reasons+=" receiver log: $(tr '\n' '|' <"$LOG");"
+    else
+      wait_for $((STARTUP + presses * interval * 5)) at_least_lines release "$presses" ||
+        reasons+=" $(count_lines release) of $presses releases;"
+      stop_pids "$pid"
+      wait_for 30 grep -q gone "$WORK/$name.evdev" || reasons+=" the device outlived the program;"
+      local order
+      order=$(awk '{ print $2, $3 }' "$LOG" | sort -u | tr '\n' '|')
+      [ "$order" = "press $key|release $key|" ] || reasons+=" the receiver got other keys: $order;"
+      awk '$2 != (NR % 2 ? "press" : "release") { exit 1 }' "$LOG" || reasons+=" not down then up: $(tr '\n' '|' <"$LOG");"
+      local device
+      device=$(check_device_log "$WORK/$name.evdev") || reasons+=" $device;"
+    fi
+  fi
+  record "$name" "$reasons" "receiver: $(awk '{ print $2, $3 }' "$LOG" | tr '\n' ' ')"
+  stop_case
+}
+
+# --- The run: both display servers, or those named on the command line (xorg, sway).
+PARTS=${*:-xorg sway}
+if ! start_udev; then
+  echo "FAIL: udev did not start ($(tail -n 3 "$WORK/udevd.log" | tr '\n' ' '))"
+  exit 1
+fi
+check "the installed udev rule gives /dev/uinput the uaccess tag" uinput_tagged_for_the_seat
+
+if [[ " $PARTS " != *" xorg "* ]]; then
+  :
+elif start_xorg; then
+  check "Xorg: the X end-to-end cases on the uinput route, each press from the program's device" \
+    env TIMEDKEY_KEY_ROUTE=uinput KEY_DEVICE="$DEVICE" SLACK=3 STARTUP="$STARTUP" bash tests/e2e/linux_e2e.sh
+  x_sigkill_case
+  x_signal_case INT
+  x_signal_case TERM
+else
+  fail "Xorg did not start ($(grep '(EE)' "$WORK/Xorg.log" | tr '\n' ' '))"
+fi
+[ -z "${XORG_PID:-}" ] || stop_pids "$XORG_PID"
+unset DISPLAY
+
+if [[ " $PARTS " != *" sway "* ]]; then
+  :
+elif start_sway && start_typer; then
+  # name | entry | interval | presses | key | input event code | kill | the program's environment
+  sway_case sway-F5 'f5=0x74;' 1 3 F5 63 ''
+  # French puts "z" where US has "w": the Z row must press KEY_W (17) to type "z".
+  sway_case sway-Z-on-french 'z=90;' 1 2 Z 17 '' XKB_DEFAULT_LAYOUT=fr
+  sway_case sway-sigkill-between-down-and-up 'f5=0x74;' 3 1 F5 63 kill
+else
+  fail "sway did not start ($(tail -n 5 "$WORK/sway.log" | tr '\n' ' '))"
+fi
+finish

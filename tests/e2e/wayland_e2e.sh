@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Starts the real Linux timedkey on a headless Wayland compositor (weston) with no X display and checks, from
+# the compositor's own scene graph, that its window appears natively on Wayland with exactly one notice
+# where keys cannot reach every program.
+# shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
+set -uo pipefail
+# shellcheck source=SCRIPTDIR/../lib/harness.sh
+source "$(dirname "$0")/../lib/harness.sh"
+cd "$(dirname "$0")/../.." || exit 2
+
+PROGRAM=build/linux/timedkey
+TITLE="橙枫纸鸢定时按键工具"
+# The program's message boxes carry the application title.
+BOX_TITLE="timedkey"
+# How long the count of windows must hold once the window is there: a second notice would come at once,
+# from the same start-up, or from a tick (the first is 10 s away, but no run is started).
+SETTLE=3
+
+if [ ! -x "$PROGRAM" ]; then
+  echo "wayland_e2e: $PROGRAM is missing; build the linux preset first" >&2
+  exit 2
+fi
+
+WORK=$(mktemp -d /tmp/timedkey-wayland.XXXXXX)
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+chmod 700 "$WORK"
+export XDG_RUNTIME_DIR=$WORK WAYLAND_DISPLAY=timedkey-e2e
+# The program must find Wayland by itself, and no X display may stand in for it.
+unset DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE TIMEDKEY_KEY_ROUTE
+
+# --debug offers the scene graph: every view with its role, client PID and title, as the compositor sees it.
+weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --debug --log="$WORK/weston.log" 2>/dev/null &
+PIDS+=("$!")
+if ! wait_for 20 test -S "$WORK/$WAYLAND_DISPLAY"; then
+  echo "FAIL: weston did not start ($(tail -n 3 "$WORK/weston.log" | tr '\n' ' '))"
+  exit 1
+fi
+
+scene_graph() { weston-debug scene-graph 2>/dev/null; }
+# Top-level windows of process $1 titled $2.
+toplevels() { scene_graph | grep -c "role xdg_toplevel, PID $1, .*top-level window '$2' of" || true; }
+windows_shown() { [ "$(toplevels "$1" "$TITLE")" -ge 1 ] && [ "$(toplevels "$1" "$BOX_TITLE")" -ge "$2" ]; }
+
+# The key device decides whether a notice belongs: none where the program can create its virtual keyboard.
+uinput_usable() { [ -w /dev/uinput ] && : 2>/dev/null >/dev/uinput; }
+
+# Runs one case: the program with the environment "${@:2}", expecting its window and $1 notices.
+run_case() {
+  local name=$1 notices=$2 pid main boxes
+  shift 2
+  env "$@" "$PROGRAM" >"$WORK/$name.out" 2>&1 &
+  pid=$!
+  PIDS+=("$pid")
+  wait_for 20 windows_shown "$pid" "$notices"
+  sleep "$SETTLE"
+  main=$(toplevels "$pid" "$TITLE")
+  boxes=$(toplevels "$pid" "$BOX_TITLE")
+  local reasons=""
+  gone "$pid" && reasons+=" the program exited ($(tr '\n' ' ' <"$WORK/$name.out"));"
+  [ "$main" = 1 ] || reasons+=" $main main windows on Wayland;"
+  [ "$boxes" = "$notices" ] || reasons+=" $boxes notices, expected $notices;"
+  record "$name" "$reasons" "main windows: $main, notices: $boxes, key device usable: $usable"
+  stop_pids "$pid"
+}
+
+usable=no
+expected=1
+if uinput_usable; then
+  usable=yes
+  expected=0
+fi
+
+# Each case records its own verdict: name, expected notices, the program's environment.
+run_case wayland-session "$expected"
+# A forced route that cannot be opened (no X display here) gives the notice and no crash.
+run_case forced-xtest-without-x 1 TIMEDKEY_KEY_ROUTE=xtest
+finish
