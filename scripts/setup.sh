@@ -18,7 +18,7 @@ test_packages=(
   xvfb xdotool x11-utils openbox imagemagick
   googletest binutils
   clang libclang-rt-14-dev
-  dpkg-dev file lintian desktop-file-utils appstream faketime
+  dpkg-dev file lintian desktop-file-utils appstream faketime unzip
 )
 
 case "${1:-test}" in
