@@ -19,6 +19,7 @@ test_packages=(
   googletest binutils
   clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream faketime unzip
+  qemu-system-x86 busybox-static cpio zstd
 )
 
 case "${1:-test}" in

@@ -43,6 +43,9 @@ finish() {
 # --- Polling.
 # Seconds between two looks of wait_for.
 WAIT_STEP=0.1
+# wait_for waits this many times longer (a whole number): an emulated machine, such as the test guest, is
+# several times slower at everything, while what the tests count stays the same.
+WAIT_SCALE=${WAIT_SCALE:-1}
 # Runs "${@:2}" until it succeeds or $1 seconds (fractions allowed) have passed. Polling instead of a fixed
 # sleep: start-up, focus changes and ticks take a variable time on a loaded machine. The deadline is kept
 # in microseconds of bash's own clock, so that no look costs a process and no timeout is cut to whole seconds.
@@ -50,7 +53,7 @@ wait_for() {
   local whole=${1%%.*} fraction=${1#*.}
   [ "$fraction" != "$1" ] || fraction=""
   fraction=${fraction}000000
-  local deadline=$((${EPOCHREALTIME/[.,]/} + whole * 1000000 + 10#${fraction:0:6}))
+  local deadline=$((${EPOCHREALTIME/[.,]/} + (whole * 1000000 + 10#${fraction:0:6}) * WAIT_SCALE))
   shift
   until "$@"; do
     ((${EPOCHREALTIME/[.,]/} < deadline)) || return 1

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# Runs a command in a virtual machine whose kernel runs what this machine's cannot (32-bit code, uinput).
+#
+#   bash tests/vm/run.sh [--timeout SECONDS] [--mem MB] -- COMMAND [ARGS...]
+#
+# The guest boots Debian's own kernel package with an initramfs made here from busybox-static, and takes this
+# machine's root read-only under a tmpfs overlay: it runs exactly the programs installed here, and whatever
+# it installs or changes is thrown away. The checkout is shared writable at its own path and COMMAND runs as
+# root in the current directory; its output is shown and its exit status is returned (124 on a timeout).
+# Kernel and initramfs are kept in build/vm/ of the checkout, so later runs boot at once.
+set -euo pipefail
+
+timeout=1800
+mem=4096
+while [ $# -gt 0 ]; do
+  case $1 in
+    --timeout) timeout=$2; shift 2 ;;
+    --mem) mem=$2; shift 2 ;;
+    --) shift; break ;;
+    *) echo "usage: $0 [--timeout SECONDS] [--mem MB] -- COMMAND [ARGS...]" >&2; exit 2 ;;
+  esac
+done
+[ $# -gt 0 ] || { echo "usage: $0 [--timeout SECONDS] [--mem MB] -- COMMAND [ARGS...]" >&2; exit 2; }
+
+here=$(CDPATH="" cd -- "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+checkout=$(git -C "$PWD" rev-parse --show-toplevel 2>/dev/null || { CDPATH="" cd -- "$here/../.." && pwd; })
+case $PWD in
+  "$checkout" | "$checkout"/*) ;;
+  *) echo "run.sh: run it from inside the checkout ($checkout)" >&2; exit 2 ;;
+esac
+# The guest's kernel command line carries the paths: they must hold no blank.
+[[ "$checkout" != *[[:space:]]* ]] || { echo "run.sh: the checkout path has a blank: $checkout" >&2; exit 2; }
+vm="$checkout/build/vm"
+mkdir -p "$vm"
+
+# The kernel package that the installed release's metapackage names, unpacked; printed as its version.
+prepare_kernel() {
+  local package
+  if [ ! -s "$vm/kernel/version" ]; then
+    package=$(apt-cache depends linux-image-amd64 | sed -n 's/^ *Depends: \(linux-image-[^ ]*\)$/\1/p' | head -n 1)
+    [ -n "$package" ] || { echo "run.sh: no kernel package found (apt-get update first)" >&2; return 1; }
+    rm -rf "$vm/kernel" "$vm/download"
+    mkdir -p "$vm/download"
+    (cd "$vm/download" && apt-get download -q "$package" >/dev/null 2>&1)
+    dpkg-deb -x "$vm"/download/*.deb "$vm/kernel"
+    rm -rf "$vm/download"
+    ls "$vm/kernel/lib/modules" >"$vm/kernel/version"
+  fi
+}
+
+# Copies module $2 of kernel version $1 into the initramfs tree $3 after the modules it depends on, and
+# lists it in the tree's load order.
+add_module() {
+  local path dependency
+  grep -qx "$2" "$3/modules/order" 2>/dev/null && return 0
+  path=$(find "$vm/kernel/lib/modules/$1" -name "$2.ko" | head -n 1)
+  [ -n "$path" ] || { echo "run.sh: module $2 is missing from the kernel package" >&2; return 1; }
+  for dependency in $(strings "$path" | sed -n 's/^depends=//p' | tr , ' '); do
+    add_module "$1" "$dependency" "$3" || return 1
+  done
+  cp "$path" "$3/modules/"
+  echo "$2" >>"$3/modules/order"
+}
+
+# busybox, the guest's first process and the modules it loads, as a newc cpio archive.
+prepare_initramfs() {
+  local version=$1 tree module
+  [ -s "$vm/initramfs.cpio.gz" ] && [ "$vm/initramfs.cpio.gz" -nt "$here/init" ] && return 0
+  tree=$(mktemp -d "$vm/initramfs.XXXXXX")
+  mkdir -p "$tree/bin" "$tree/modules" "$tree/proc" "$tree/sys" "$tree/dev"
+  cp /bin/busybox "$tree/bin/busybox"
+  for applet in sh mount insmod mkdir sed tr ln chroot ip hostname sync poweroff cat echo; do
+    ln -s busybox "$tree/bin/$applet"
+  done
+  # The root comes over 9p on virtio; overlay makes it writable; the key tests need uinput and evdev.
+  for module in virtio_pci 9pnet_virtio 9p overlay uinput evdev; do
+    add_module "$version" "$module" "$tree" || return 1
+  done
+  install -m 755 "$here/init" "$tree/init"
+  (cd "$tree" && find . | cpio -o -H newc --quiet | gzip -1) >"$vm/initramfs.cpio.gz.new"
+  mv "$vm/initramfs.cpio.gz.new" "$vm/initramfs.cpio.gz"
+  rm -rf "$tree"
+}
+
+prepare_kernel
+version=$(cat "$vm/kernel/version")
+prepare_initramfs "$version"
+
+# The job: a script that the guest runs in the same directory, with the arguments quoted as given.
+mkdir -p "$vm/jobs"
+job=$(mktemp -d "$vm/jobs/job.XXXXXX")
+trap 'rm -rf "$job"' EXIT
+{
+  printf 'cd %q || exit 125\n' "$PWD"
+  printf 'exec'
+  printf ' %q' "$@"
+  printf '\n'
+} >"$job/command"
+: >"$job/output"
+
+if [ -w /dev/kvm ]; then
+  accel=(-accel kvm -cpu host)
+else
+  # smap=off: with SMAP on, the guest kernel oopses on the return to 32-bit code and 32-bit Wine dies.
+  accel=(-accel tcg,thread=multi,tb-size=1024 -cpu max,smap=off)
+fi
+cores=$(nproc)
+qemu=(qemu-system-x86_64 "${accel[@]}" -smp "$((cores < 4 ? cores : 4))" -m "$mem"
+  -kernel "$vm/kernel/boot/vmlinuz-$version" -initrd "$vm/initramfs.cpio.gz"
+  -append "console=ttyS0 quiet loglevel=3 panic=-1 tk.checkout=$checkout tk.job=${job#"$checkout"/}"
+  -display none -monitor none -serial "file:$job/console" -no-reboot -nic none
+  -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap
+  -virtfs "local,path=$checkout,mount_tag=checkout,security_model=none,multidevs=remap")
+
+timeout -s KILL "$timeout" "${qemu[@]}" &
+qemu_pid=$!
+tail -f -n +1 --pid="$qemu_pid" "$job/output" &
+tail_pid=$!
+qemu_status=0
+wait "$qemu_pid" || qemu_status=$?
+wait "$tail_pid" 2>/dev/null || true
+
+if [ -s "$job/status" ]; then
+  exit "$(cat "$job/status")"
+fi
+if [ "$qemu_status" = 137 ]; then
+  echo "run.sh: the guest did not finish within ${timeout} s and was ended" >&2
+  status=124
+else
+  echo "run.sh: the guest stopped without the job's exit status (qemu exit $qemu_status)" >&2
+  status=125
+fi
+echo "--- last lines of the guest console:" >&2
+tail -n 30 "$job/console" >&2 || true
+exit $status
