@@ -32,5 +32,12 @@ done
 for check in tests/checks/*.sh; do
   [ -e "$check" ] && run bash "$check"
 done
+
+# --- What users download: the Debian package and the Windows zip (built with the windows-i686 preset above)
+# are checked; the package is installed, run and removed in the test guest, a throwaway root.
+run cmake --build --preset linux --target package
+run bash tests/package/checks.sh
+run bash tests/package/install.sh
+
 [ $status -eq 0 ] && echo "All test groups passed" || echo "Some test groups FAILED"
 exit $status
