@@ -86,6 +86,10 @@ Dir::Etc::SourceParts "$WORK/parts";
 Dir::State::Lists "$WORK/lists";
 CONF
 export APT_CONFIG=$WORK/apt.conf DEBIAN_FRONTEND=noninteractive
+# The root is thrown away: dpkg need not sync every file, nor man-db rebuild its index, which under
+# emulation take most of the time.
+echo force-unsafe-io >/etc/dpkg/dpkg.cfg.d/timedkey-test-unsafe-io
+rm -f /var/lib/man-db/auto-update
 
 # Afterwards none of what apt is to bring back is installed.
 take_away() {
