@@ -18,7 +18,7 @@ test_packages=(
   xvfb xdotool x11-utils openbox imagemagick
   googletest binutils
   clang libclang-rt-14-dev
-  dpkg-dev file lintian desktop-file-utils appstream faketime unzip
+  dpkg-dev file lintian desktop-file-utils appstream faketime zip unzip
   qemu-system-x86 busybox-static cpio zstd
 )
 
