@@ -38,10 +38,12 @@ closure() {
 }
 # The packages that Depends names: an installed one of each set of alternatives.
 dependencies() {
-  local alternatives name
+  local alternatives name present
+  # Captured first: grep -q stops reading early, and under pipefail the writer's broken pipe would count.
+  present=$(installed)
   dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g' | tr ',' '\n' | while read -r alternatives; do
     for name in ${alternatives//|/ }; do
-      installed | grep -qx "$name" && echo "$name" && break
+      grep -qx "$name" <<<"$present" && echo "$name" && break
     done
   done
 }
@@ -154,7 +156,7 @@ leaves_nothing() {
     [ -f "$path" ] || [ -L "$path" ] && left+=" $path"
   done <"$WORK/files"
   [ -d /usr/share/doc/timedkey ] && left+=" /usr/share/doc/timedkey/"
-  dpkg-query -W -f='${Status}' timedkey 2>/dev/null | grep -q 'ok installed' && left+=" (still installed)"
+  [[ "$(dpkg-query -W -f='${Status}' timedkey 2>/dev/null)" == *"ok installed"* ]] && left+=" (still installed)"
   [ -z "$left" ] || echo "  left behind:$left"
   [ -z "$left" ]
 }
