@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program icon (an orange tile with a white clock face) and writes timedkey.ico and timedkey.png.
+"""Draws the program icon (an orange tile with a white clock face) and writes timedkey.ico and the PNG images of
+the desktop's icon theme, icons/<size>/timedkey.png.
 
 The icon group holds 12 images: 256, 48, 32, 24, 20 and 16 pixels in 32-bit colour, 48, 32, 24 and 16 pixels
 in 256 colours, and 32 and 16 pixels in 16 colours. Run it again after changing the drawing.
@@ -14,6 +15,8 @@ ORANGE_BOTTOM = (214, 84, 16)
 FACE = (255, 252, 240)
 HANDS = (60, 40, 30)
 MARK = (200, 60, 20)
+# The sizes a desktop icon theme usually has.
+THEME_SIZES = (16, 24, 32, 48, 64, 128, 256)
 
 
 def inside_rounded_square(x, y, radius):
@@ -144,7 +147,11 @@ def main():
         offset += len(data)
         body += data
     (here / "timedkey.ico").write_bytes(directory + body)
-    (here / "timedkey.png").write_bytes(png(cache[256]))
+    for size in THEME_SIZES:
+        folder = here / "icons" / str(size)
+        folder.mkdir(parents=True, exist_ok=True)
+        pixels = cache.get(size) or render(size, 2 if size > 64 else 4)
+        (folder / "timedkey.png").write_bytes(png(pixels))
 
 
 if __name__ == "__main__":

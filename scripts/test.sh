@@ -38,15 +38,21 @@ for e2e in tests/e2e/*_e2e.sh; do
   run bash "$e2e"
 done
 
-# --- The kernel's key route (uinput), which this machine's kernel lacks: in the virtual machine, the real
-# program through Xorg (libinput hot-plug) and through sway, with receivers and a reader of its device.
-run bash tests/vm/run.sh --timeout 1800 -- bash tests/e2e/guest/uinput_keys.sh
-# ---
-# Fuzzing, sanitizer builds, hardening and soak checks.
+# Fuzzing, sanitizer builds, hardening, soak and reproducibility checks.
 for check in tests/checks/*.sh; do
   [ -e "$check" ] && run bash "$check"
 done
-# The 32-bit program where this machine cannot run it: in the guest, whose kernel can.
+
+# --- What users download: the Debian package and the Windows zip (built with the windows-i686 preset above).
+run cmake --build --preset linux --target package
+run bash tests/package/checks.sh
+
+# --- In the virtual machine, what this machine's kernel cannot do. The kernel's key route (uinput): the real
+# program through Xorg (libinput hot-plug) and through sway, with receivers and a reader of its device.
+run bash tests/vm/run.sh --timeout 1800 -- bash tests/e2e/guest/uinput_keys.sh
+# The package installed, run and removed in the guest's throwaway root.
+run bash tests/package/install.sh
+# The 32-bit program, where this machine cannot run it.
 if [ "$WINDOWS_PRESET" != windows-i686 ]; then
   run bash tests/vm/run.sh --timeout 2400 -- bash tests/vm/windows-tests.sh
 fi

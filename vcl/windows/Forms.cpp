@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 namespace {
 
 constexpr wchar_t kFormClass[] = L"TimedKeyForm";
@@ -17,6 +19,20 @@ void FocusControl(HWND form, HWND control) {
     if (!control || !IsWindow(control) || !IsChild(form, control))
         control = GetNextDlgTabItem(form, nullptr, FALSE);
     if (control) SetFocus(control);
+}
+
+// A move to a monitor of another scale: the fonts and the controls' places follow the new dpi, as they
+// were set for the dpi the form started at, and the window takes the rectangle the system suggests.
+void RescaleForm(TForm& form, int dpi, const RECT& suggested) {
+    TForm::Native& native = form.native();
+    native.dpi = dpi;
+    // Deleted only once every control has taken the new font.
+    const FontHandle previous = std::exchange(native.font, NewFont(form.Design().font, dpi));
+    for (const auto& component : form.Components())
+        if (auto* control = dynamic_cast<TControl*>(component.get())) ScaleControl(control->native(), native);
+    SetWindowPos(native.window.get(), nullptr, suggested.left, suggested.top,
+                 suggested.right - suggested.left, suggested.bottom - suggested.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -94,6 +110,10 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         }
         FocusControl(window, form->native().lastFocus);
+        return 0;
+    case WM_DPICHANGED:
+        if (!form) break;
+        RescaleForm(*form, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_DESTROY:
         if (form && form == Application->MainForm()) PostQuitMessage(0);

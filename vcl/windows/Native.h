@@ -33,7 +33,10 @@ struct TControl::Native {
     std::function<void(int)> step;    // up-down delta
     COLORREF textColor = CLR_INVALID;
     bool handCursor = false;
-    const Skin* skin = nullptr; // set while the control is drawn with a skin
+    const Skin* skin = nullptr;              // set while the control is drawn with a skin
+    const ComponentDesign* design = nullptr; // its place and size at 96 dpi, and its own font
+    int dropDownRows = 0;                    // a combo box: rows of its list, below its place
+    bool fitsText = false;                   // a label: sized to its text
 };
 
 struct TForm::Native {
@@ -72,3 +75,5 @@ void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin, HBRUSH face
 // Handles one WM_TIMER of the timer: aims at the next point of its grid, then delivers the event.
 void DeliverTimerEvent(TTimer& timer);
 FontHandle NewFont(const FontDesign& design, int dpi);
+// Gives a control the place, size and font of its design at the form's dpi.
+void ScaleControl(TControl::Native& native, const TForm::Native& form);

@@ -9,26 +9,6 @@ namespace {
 
 constexpr int kDropDownRows = 16;
 
-HWND NewChild(TControl::Native& native, const TForm& owner, const ComponentDesign& design,
-              const wchar_t* className, DWORD style, DWORD exStyle = 0, int extraHeight = 0) {
-    const TForm::Native& form = owner.native();
-    if (design.tabOrder >= 0) style |= WS_TABSTOP;
-    const std::wstring text = WideString(design.text);
-    const HWND window = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style,
-                                        form.Scale(design.left), form.Scale(design.top),
-                                        form.Scale(design.width), form.Scale(design.height) + extraHeight,
-                                        form.window.get(), nullptr, GetModuleHandleW(nullptr), nullptr);
-    native.window.reset(window);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&native));
-    if (design.font) {
-        native.font = NewFont(*design.font, form.dpi);
-        if (design.font->color != kDefaultColor) native.textColor = design.font->color;
-    }
-    SendMessageW(window, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(native.font ? native.font.get() : form.font.get()), 0);
-    return window;
-}
-
 // Labels take the size of their text.
 void FitToText(HWND label) {
     const std::u16string text = WindowText(label);
@@ -42,11 +22,40 @@ void FitToText(HWND label) {
     SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
 }
 
+HWND NewChild(TControl::Native& native, const TForm& owner, const ComponentDesign& design,
+              const wchar_t* className, DWORD style, DWORD exStyle = 0) {
+    const TForm::Native& form = owner.native();
+    if (design.tabOrder >= 0) style |= WS_TABSTOP;
+    const std::wstring text = WideString(design.text);
+    const HWND window = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
+                                        0, 0, form.window.get(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    native.window.reset(window);
+    native.design = &design;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&native));
+    if (design.font && design.font->color != kDefaultColor) native.textColor = design.font->color;
+    return window;
+}
+
 HWND Window(const TControl::Native& native) {
     return native.window.get();
 }
 
 } // namespace
+
+void ScaleControl(TControl::Native& native, const TForm::Native& form) {
+    const ComponentDesign& design = *native.design;
+    const HWND window = native.window.get();
+    // The control lets go of its old font before the font is deleted.
+    const FontHandle previous = std::move(native.font);
+    if (design.font) native.font = NewFont(*design.font, form.dpi);
+    SendMessageW(window, WM_SETFONT,
+                 reinterpret_cast<WPARAM>(native.font ? native.font.get() : form.font.get()), TRUE);
+    SetWindowPos(window, nullptr, form.Scale(design.left), form.Scale(design.top), form.Scale(design.width),
+                 form.Scale(design.height) * (1 + native.dropDownRows), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (native.fitsText) FitToText(window);
+    // The up-down takes its place inside the edit's again, narrowing it.
+    if (native.arrows) SendMessageW(native.arrows.get(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(window), 0);
+}
 
 TControl::TControl(TForm& owner, const ComponentDesign& design)
     : TComponent(owner, design), native_(std::make_unique<Native>()) {}
@@ -54,12 +63,13 @@ TControl::TControl(TForm& owner, const ComponentDesign& design)
 TControl::~TControl() = default;
 
 TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
-    const HWND label = NewChild(*native_, owner, design, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX);
+    NewChild(*native_, owner, design, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX);
     native_->handCursor = design.handCursor;
+    native_->fitsText = true;
     native_->command = [this](int code) {
         if (code == STN_CLICKED) Click();
     };
-    FitToText(label);
+    ScaleControl(*native_, owner.native());
 }
 
 std::u16string TLabel::Caption() const {
@@ -68,6 +78,7 @@ std::u16string TLabel::Caption() const {
 
 TButton::TButton(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     NewChild(*native_, owner, design, L"BUTTON", BS_PUSHBUTTON);
+    ScaleControl(*native_, owner.native());
     native_->command = [this](int code) {
         if (code == BN_CLICKED) Click();
     };
@@ -83,9 +94,10 @@ void TButton::SetCaption(std::u16string_view caption) {
 }
 
 TComboBox::TComboBox(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
-    const int dropDown = owner.native().Scale(design.height) * kDropDownRows;
-    const HWND combo = NewChild(*native_, owner, design, L"COMBOBOX",
-                                CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL, 0, dropDown);
+    const HWND combo =
+        NewChild(*native_, owner, design, L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL);
+    native_->dropDownRows = kDropDownRows;
+    ScaleControl(*native_, owner.native());
     for (std::u16string_view row : design.items)
         AddItem(row);
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
@@ -128,7 +140,7 @@ void TComboBox::SetItemIndex(int index) {
 }
 
 TAdvSpinEdit::TAdvSpinEdit(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
-    const HWND edit = NewChild(*native_, owner, design, L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
+    NewChild(*native_, owner, design, L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     // The arrows sit inside the edit's place, which the up-down control narrows to make room.
     native_->arrows.reset(
         CreateWindowExW(0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0,
@@ -136,7 +148,7 @@ TAdvSpinEdit::TAdvSpinEdit(TForm& owner, const ComponentDesign& design) : TContr
     const HWND arrows = native_->arrows.get();
     SetWindowLongPtrW(arrows, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(native_.get()));
     SendMessageW(arrows, UDM_SETRANGE32, static_cast<WPARAM>(-100), 100);
-    SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+    ScaleControl(*native_, owner.native());
     native_->step = [this](int delta) { Step(delta); };
 }
 

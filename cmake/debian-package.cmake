@@ -1,0 +1,66 @@
+# The Linux program's desktop files and its Debian package: cmake --build --preset linux --target package.
+# CPack packs what every install() rule of the build installs, so files that other parts of the build
+# install (such as system configuration of a key route) come along without being named here.
+set(linux_res ${PROJECT_SOURCE_DIR}/res/linux)
+set(package_files ${PROJECT_BINARY_DIR}/package-files)
+
+install(FILES ${linux_res}/timedkey.desktop DESTINATION share/applications)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/res/icons/${size}/timedkey.png
+          DESTINATION share/icons/hicolor/${size}x${size}/apps)
+endforeach()
+configure_file(${linux_res}/timedkey.metainfo.xml.in ${package_files}/com.example.timedkey.metainfo.xml @ONLY)
+install(FILES ${package_files}/com.example.timedkey.metainfo.xml DESTINATION share/metainfo)
+
+# The licence in Debian's machine-readable copyright format: LICENSE's text indented, blank lines as " .".
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
+string(STRIP "${license}" license)
+string(REPLACE "\n\n" "\n.\n" license "${license}")
+string(REPLACE "\n" "\n " license "${license}")
+file(WRITE ${package_files}/copyright
+  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+  "Upstream-Name: timedkey\nSource: ${TIMEDKEY_WEBSITE_ADDRESS}\n\n"
+  "Files: *\nCopyright: 2026 the timedkey developers\nLicense: Expat\n ${license}\n")
+install(FILES ${package_files}/copyright DESTINATION share/doc/timedkey)
+
+# Debian wants the change log and the manual page compressed to the maximum, with no name or time inside.
+set(compressed)
+foreach(file changelog timedkey.1)
+  configure_file(${linux_res}/${file} ${package_files}/${file} @ONLY)
+  add_custom_command(OUTPUT ${package_files}/${file}.gz
+    COMMAND gzip -9nkf ${package_files}/${file}
+    DEPENDS ${package_files}/${file})
+  list(APPEND compressed ${package_files}/${file}.gz)
+endforeach()
+add_custom_target(package_files ALL DEPENDS ${compressed})
+install(FILES ${package_files}/changelog.gz DESTINATION share/doc/timedkey)
+install(FILES ${package_files}/timedkey.1.gz DESTINATION share/man/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME timedkey)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "the timedkey developers <timedkey@example.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "press one chosen key every few seconds")
+# Lines of the long description stay within 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION
+    "A small desktop tool with a Chinese user interface that presses one chosen key\n"
+    "at a fixed interval of whole seconds, into whatever window has the keyboard\n"
+    "focus, until it is stopped. The key is picked from a list or typed as its\n"
+    "Windows virtual-key code.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TIMEDKEY_WEBSITE_ADDRESS})
+# The libraries come from the program itself (dpkg-shlibdeps). Qt loads its platform plugin at run time,
+# which no linker record shows; the program cannot open a window without it.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Without a Chinese face the labels show boxes; without an opener the website link does nothing.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils")
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
