@@ -28,8 +28,10 @@ if [ -s "$saved" ]; then
   echo "32-bit Wine prefix restored from $saved in $(elapsed)"
 else
   "$WINE" wineboot -i >/dev/null 2>&1
-  # A crashing test program ends with its error instead of waiting for a debugger that nobody attends.
-  "$WINE" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1
+  # A crashing test program ends with its error instead of waiting for a debugger that nobody attends: the
+  # debugger named cannot start (without a name Wine would start its own).
+  "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d no-debugger.exe /f \
+    >/dev/null 2>&1
   "$(dirname "$WINE")/wineserver" -w
   tar -I 'zstd -3 -T0' -cf "$saved.new" -C "$WINEPREFIX" . && mv "$saved.new" "$saved"
   echo "32-bit Wine prefix made in $(elapsed)"
@@ -39,7 +41,7 @@ fi
 # programs crash in main), while a copy on the guest's own file system runs: the build is copied there and
 # put in its place, at the same path.
 build=build/windows-i686
-if [ "$(stat -f -c %T "$build")" = v9fs ]; then
+if [ "$(findmnt -n -o FSTYPE -T "$build")" = 9p ]; then
   cp -a "$build" /tmp/windows-i686 && mount --bind /tmp/windows-i686 "$build" || exit 1
 fi
 
