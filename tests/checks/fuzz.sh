@@ -13,11 +13,11 @@ cxx=$(command -v clang++ || command -v clang++-14) || {
   finish
 }
 mkdir -p "$out/corpus"
-# Built straight from the three sources KeyCodeOfEntry depends on, so that the project's flags (Qt, X11,
+# Built straight from the sources KeyCodeOfEntry depends on, so that the project's flags (Qt, X11,
 # hardening) stay out of the instrumented binary.
 if "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Ivcl -Ilib -Iapp vcl/SysUtils.cpp lib/orustr.cpp app/key_cycle.cpp tests/fuzz/key_entry_fuzz.cpp \
-  -o "$bin"; then
+  -Ibase -Ivcl -Ilib -Iapp base/utf8.cpp vcl/SysUtils.cpp lib/orustr.cpp app/key_cycle.cpp \
+  tests/fuzz/key_entry_fuzz.cpp -o "$bin"; then
   pass "fuzz target builds"
 else
   fail "fuzz target builds"

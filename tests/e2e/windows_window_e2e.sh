@@ -32,12 +32,18 @@ reasons=""
 if start_program; then
   wait_for 10 take_screenshot "$PROGRAM_WINDOW" "$SCREENSHOT" || echo "note: no painted screenshot in $SCREENSHOT"
   check_caption_and_size "$PROGRAM_WINDOW"
+  # Centred on the work area that Windows reports, which Wine may have found smaller than the X screen
+  # (it falls back to 1024x768 where it cannot read the display's modes).
+  "$WINE" "$RECEIVER" --workarea "$(winpath "$WORK/workarea")" >/dev/null 2>&1
+  read -r left top right bottom <"$WORK/workarea" || reasons+=" Windows reported no work area;"
+  dx=$((2 * x + w - ${left:-0} - ${right:-0}))
+  dy=$((2 * y + h - ${top:-0} - ${bottom:-0}))
   # The X window is the client area only, while Wine centres the whole window: the client sits half a
   # title bar (18-24 px at 96 dpi) below the centre. Offsets are doubled; 6 allows 3 px either way.
   [ ${dx#-} -le 6 ] && [ $dy -ge $((18 - 6)) ] && [ $dy -le $((24 + 6)) ] ||
-    reasons+=" client at ${x},${y}, not where a window centred on the ${sw}x${sh} screen has it;"
+    reasons+=" client at ${x},${y}, not where a window centred on the work area ${left},${top}-${right},${bottom} has it;"
   check_frame "$PROGRAM_WINDOW"
-  result "window" "$reasons" "caption '$name', client ${w}x${h} at ${x},${y}, _MOTIF_WM_HINTS '$hints' allows:$allowed"
+  result "window" "$reasons" "caption '$name', client ${w}x${h} at ${x},${y} on the work area ${left},${top}-${right},${bottom} (X screen ${sw}x${sh}), _MOTIF_WM_HINTS '$hints' allows:$allowed"
 else
   result "window" " the program window did not appear" ""
 fi

@@ -53,7 +53,8 @@ run() {
   echo "== $1 ${2:-}: $((EPOCHSECONDS - begun)) s"
 }
 run ctest --preset windows-i686
-run bash tests/e2e/windows_e2e.sh
-run bash tests/e2e/windows_window_e2e.sh
+for e2e in tests/e2e/windows*_e2e.sh; do
+  run bash "$e2e"
+done
 echo "32-bit Windows tests in the guest: $(elapsed) in all"
 exit $status

@@ -76,14 +76,29 @@ int WriteForegroundFocus(const wchar_t* path) {
     return 0;
 }
 
+// Windows centres a window on the desktop's work area as it knows it, which under Wine need not be the X
+// screen: "<left> <top> <right> <bottom>".
+int WriteWorkArea(const wchar_t* path) {
+    RECT area{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return 1;
+    FILE* out = _wfopen(path, L"wb");
+    if (out == nullptr) return 1;
+    std::fprintf(out, "%ld %ld %ld %ld\n", area.left, area.top, area.right, area.bottom);
+    std::fclose(out);
+    return 0;
+}
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     QueryPerformanceFrequency(&Frequency);
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (arguments != nullptr && count == 3 && std::wcscmp(arguments[1], L"--focus") == 0)
         return WriteForegroundFocus(arguments[2]);
+    if (arguments != nullptr && count == 3 && std::wcscmp(arguments[1], L"--workarea") == 0)
+        return WriteWorkArea(arguments[2]);
     if (arguments == nullptr || count != 2) {
-        MessageBoxW(nullptr, L"usage: key_receiver LOGFILE | --focus OUTFILE", L"key receiver", MB_OK);
+        MessageBoxW(nullptr, L"usage: key_receiver LOGFILE | --focus OUTFILE | --workarea OUTFILE",
+                    L"key receiver", MB_OK);
         return 2;
     }
     // Binary mode: plain LF line ends, as the shell tools reading the log expect.
