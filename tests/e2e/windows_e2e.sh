@@ -13,19 +13,6 @@ done
 
 WORK="$(mktemp -d /tmp/timedkey-windows-e2e.XXXXXX)"
 LOG="$WORK/receiver.log"
-FOCUS="$WORK/focus.txt"
-
-# Sets "$FOCUSED" to "<focus class> <focus parent class> <foreground title>", as Windows sees it.
-probe_focus() {
-  rm -f "$FOCUS"
-  "$WINE" "$RECEIVER" --focus "$(winpath "$FOCUS")" >/dev/null 2>&1
-  FOCUSED="$(cat "$FOCUS" 2>/dev/null)"
-}
-
-interval_box_focused() {
-  probe_focus
-  [[ "$FOCUSED" == "Edit TimedKeyForm $TITLE" ]]
-}
 
 # On the program the click lands on bare form background.
 activate_program() { click_until_logged "$PROGRAM_WINDOW" 30 100 ' blur$'; }

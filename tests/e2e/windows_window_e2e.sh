@@ -56,8 +56,10 @@ while IFS='|' read -r name keys vk; do
     result "$name" " the program window did not appear" ""
     continue
   fi
-  # A click on the interval box makes sure the keyboard starts there, whatever Wine activated.
+  # A click on the interval box makes sure the keyboard starts there, whatever Wine activated; keys typed
+  # before Windows and X both moved the focus there would be lost.
   xdotool mousemove --window "$PROGRAM_WINDOW" 140 32 click 1
+  wait_for 15 interval_box_focused || reasons+=" clicking the interval box did not focus it;"
   xdotool key Home shift+End
   xdotool type --delay 20 1
   xdotool key Tab

@@ -73,3 +73,15 @@ start_program() {
   wait_for 15 receiver_unfocused
 }
 stop_program() { stop_pids "$PROGRAM_PID"; }
+
+# Sets FOCUSED to "<focus class> <focus parent class> <foreground title>", as Windows sees it. Needs WORK.
+probe_focus() {
+  rm -f "$WORK/focus.txt"
+  "$WINE" "$RECEIVER" --focus "$(winpath "$WORK/focus.txt")" >/dev/null 2>&1
+  FOCUSED="$(cat "$WORK/focus.txt" 2>/dev/null)"
+}
+# The program's interval box (an EDIT whose parent is the form) has the keyboard.
+interval_box_focused() {
+  probe_focus
+  [[ "$FOCUSED" == "Edit TimedKeyForm $TITLE" ]]
+}
