@@ -42,8 +42,7 @@ while IFS='|' read -r name entry vk scan ext; do
   xdotool key Tab
   xdotool type --delay 20 "$entry"
   xdotool key Tab
-  probe_focus
-  [[ "$FOCUSED" == "Button TimedKeyForm $TITLE" ]] || reasons+=" Tab did not reach the start button (focus: $FOCUSED);"
+  start_button_focused || reasons+=" Tab did not reach the start button (focus: $FOCUSED);"
   xdotool key space
 
   activate_receiver || reasons+=" receiver did not get the focus;"

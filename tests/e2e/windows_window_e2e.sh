@@ -65,7 +65,10 @@ while IFS='|' read -r name keys vk; do
   xdotool key Tab
   # shellcheck disable=SC2086 # the key arguments are split on purpose
   xdotool key $keys
-  xdotool key Tab space
+  xdotool key Tab
+  # Space only once Windows has moved the keyboard to the button: under emulation it may not have yet.
+  wait_for 15 start_button_focused || reasons+=" Tab did not reach the start button (focus: $FOCUSED);"
+  xdotool key space
   activate_receiver || reasons+=" the receiver did not get the focus;"
   mark=$(wc -l <"$LOG")
   wait_for 20 more_ups_after "$mark" 2 || reasons+=" fewer than 2 presses within 20 s;"

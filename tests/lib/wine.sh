@@ -85,3 +85,8 @@ interval_box_focused() {
   probe_focus
   [[ "$FOCUSED" == "Edit TimedKeyForm $TITLE" ]]
 }
+# The program's start button has the keyboard.
+start_button_focused() {
+  probe_focus
+  [[ "$FOCUSED" == "Button TimedKeyForm $TITLE" ]]
+}

@@ -53,12 +53,8 @@ run() {
   echo "== $1 ${2:-}: $((EPOCHSECONDS - begun)) s"
 }
 run ctest --preset windows-i686
-for e2e in tests/e2e/windows_e2e.sh tests/e2e/windows_dpi_e2e.sh; do
+for e2e in tests/e2e/windows*_e2e.sh; do
   run bash "$e2e"
 done
-# Under emulation the key box rows picked from the keyboard have not yet been seen to arrive (the centring,
-# caption and frame checks pass): reported, not yet counted, until that is settled.
-echo "== bash tests/e2e/windows_window_e2e.sh (reported only, not counted in the guest)"
-bash tests/e2e/windows_window_e2e.sh || echo "== windows_window_e2e.sh failed in the guest (not counted)"
 echo "32-bit Windows tests in the guest: $(elapsed) in all"
 exit $status
