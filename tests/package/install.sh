@@ -86,6 +86,9 @@ cat >"$WORK/apt.conf" <<CONF
 Dir::Etc::SourceList "$WORK/sources.list";
 Dir::Etc::SourceParts "$WORK/parts";
 Dir::State::Lists "$WORK/lists";
+// The repository and the lists may lie in private folders (a checkout made by mktemp -d, and the test's
+// own scratch folder) that apt's unprivileged download user cannot enter; the root is thrown away anyway.
+APT::Sandbox::User "root";
 CONF
 export APT_CONFIG=$WORK/apt.conf DEBIAN_FRONTEND=noninteractive
 # The root is thrown away: dpkg need not sync every file, nor man-db rebuild its index, which under
