@@ -5,6 +5,7 @@
 #include "ShellOpen.h"
 #include "key_cycle.h"
 #include "key_list.h"
+#include "keyinput.h"
 #include "shell32.h"
 
 TForm_main* Form_main = nullptr;
@@ -33,6 +34,8 @@ void TForm_main::lbl5Click(TObject*) {
 
 void TForm_main::btn1Click(TObject*) {
     tmr1->SetEnabled(!tmr1->Enabled());
+    // The user may have switched keyboard layouts since the last run: this run presses the keys of the new.
+    if (tmr1->Enabled()) KeyInputRunStarts();
     btn1->SetCaption(tmr1->Enabled() ? u"停止执行" : u"开始执行");
     ElapsedTicks = 0;
 }

@@ -4,6 +4,8 @@
 #include "keyinput.h"
 
 int ProgramMain() {
+    // First, so that a virtual keyboard is there, and taken in by the display server, well before a run.
+    StartKeyInput();
     Application->CreateForm(Form_main);
     // Where keys cannot reach every program (a Wayland desktop without the key device), the user learns it
     // once, over the window, before relying on a run.

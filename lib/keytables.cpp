@@ -164,25 +164,14 @@ struct FixedEventCode {
     uint16_t eventCode; // KEY_* of linux/input-event-codes.h
 };
 
-// Sorted by virtual key. Windows gives the digit row its digit virtual keys on every layout, also where a
-// digit needs Shift (French), so those positions are fixed too. The keypad's digits sit on the second level
-// of their keys (with Num Lock), so the keymap search, which looks at the first level, does not find them.
+// Sorted by virtual key: where a keymap has no key for a virtual key's keysym, the key it presses all the
+// same. Letters and digits are not here: each keymap places them (key_places.h), on a US place at worst.
 constexpr FixedEventCode kFixedEventCodes[] = {
     {0x0C, 355}, // Clear: KEY_CLEAR
     {0x10, 42},  // Shift: KEY_LEFTSHIFT
     {0x11, 29},  // Control: KEY_LEFTCTRL
     {0x12, 56},  // Menu: KEY_LEFTALT
     {0x29, 353}, // Select: KEY_SELECT
-    {0x30, 11},  // 0: KEY_0
-    {0x31, 2},   // 1: KEY_1
-    {0x32, 3},   // 2
-    {0x33, 4},   // 3
-    {0x34, 5},   // 4
-    {0x35, 6},   // 5
-    {0x36, 7},   // 6
-    {0x37, 8},   // 7
-    {0x38, 9},   // 8
-    {0x39, 10},  // 9: KEY_9
     {0x5B, 125}, // LWin: KEY_LEFTMETA
     {0x5C, 126}, // RWin: KEY_RIGHTMETA
     {0x5D, 127}, // Apps: KEY_COMPOSE

@@ -12,5 +12,5 @@ uint8_t ScanCodeOfVirtualKey(uint32_t virtualKey);
 std::string_view KeysymNameOfVirtualKey(uint32_t virtualKey);
 
 // Linux input event code of a key that has the same code on every layout (F13-F24, media keys, modifiers,
-// the digit row); 0 for the others, whose code depends on the layout.
+// the keypad); 0 for the others, whose code depends on the layout.
 uint16_t FixedEventCodeOfVirtualKey(uint32_t virtualKey);

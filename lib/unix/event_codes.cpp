@@ -1,37 +1,17 @@
-// Virtual key to input event code through libxkbcommon: the keysym table says which character a virtual
-// key stands for, the keymap says which key position gives it.
+// Virtual key to input event code: the key place that the keymap gives, else the key's fixed code.
 #include "event_codes.h"
 
 #include "../keytables.h"
-#include "xkb_keymaps.h"
-
-#include <string>
-
-namespace {
-
-uint16_t EventCodeOfKeysym(xkb_keymap* keymap, xkb_keysym_t keysym) {
-    const xkb_keycode_t last = xkb_keymap_max_keycode(keymap);
-    for (xkb_keycode_t keycode = xkb_keymap_min_keycode(keymap); keycode <= last; ++keycode) {
-        const xkb_keysym_t* symbols = nullptr;
-        const int count = xkb_keymap_key_get_syms_by_level(keymap, keycode, 0, 0, &symbols);
-        for (int i = 0; i < count; ++i)
-            if (symbols[i] == keysym && keycode > kEvdevOffset)
-                return static_cast<uint16_t>(keycode - kEvdevOffset);
-    }
-    return 0;
-}
-
-} // namespace
+#include "key_places.h"
+#include "keymap_in_force.h"
 
 EventCodeTable EventCodesOfKeymap(xkb_keymap* keymap) {
+    const KeyPlaceTable places = KeyPlacesOfKeymap(keymap);
     EventCodeTable codes{};
-    for (uint32_t virtualKey = 0; virtualKey < codes.size(); ++virtualKey) {
-        const std::string name(KeysymNameOfVirtualKey(virtualKey));
-        const xkb_keysym_t keysym =
-            name.empty() ? XKB_KEY_NoSymbol : xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS);
-        const uint16_t code = keysym == XKB_KEY_NoSymbol ? 0 : EventCodeOfKeysym(keymap, keysym);
-        codes[virtualKey] = code != 0 ? code : FixedEventCodeOfVirtualKey(virtualKey);
-    }
+    for (uint32_t virtualKey = 0; virtualKey < codes.size(); ++virtualKey)
+        codes[virtualKey] = places[virtualKey] > kEvdevOffset
+                                ? static_cast<uint16_t>(places[virtualKey] - kEvdevOffset)
+                                : FixedEventCodeOfVirtualKey(virtualKey);
     return codes;
 }
 

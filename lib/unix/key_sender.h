@@ -8,6 +8,8 @@
 class KeySender {
   public:
     virtual ~KeySender() = default;
+    // Takes the keymap in force now: the keys that virtual keys press follow it from the next event on.
+    virtual void TakeKeymapInForce() = 0;
     // Sends one key event of a virtual key. Raises std::exception where the key cannot be sent.
     virtual void Send(uint8_t virtualKey, bool down) = 0;
 };

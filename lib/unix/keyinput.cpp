@@ -1,11 +1,12 @@
 // The key route of this process, chosen once at start-up from the session, the key device and the user's
-// wish; and the notice that goes with it.
+// wish, when the program asks; and the notice that goes with it.
 #include "../keyinput.h"
 
 #include "../key_route.h"
 #include "key_sender.h"
 
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -18,6 +19,7 @@ std::string_view Environment(const char* name) {
 
 class NoKeySender : public KeySender {
   public:
+    void TakeKeymapInForce() override {}
     void Send(uint8_t, bool) override {
         throw std::runtime_error("no way to send keys was found at start-up");
     }
@@ -55,21 +57,35 @@ ChosenRoute ChooseAtStartup() {
     }
 }
 
-ChosenRoute& Chosen() {
-    static ChosenRoute chosen = ChooseAtStartup();
+std::optional<ChosenRoute>& Chosen() {
+    static std::optional<ChosenRoute> chosen;
     return chosen;
 }
 
-// Chosen when the program loads: the virtual keyboard then exists, and the display server has taken it in,
-// well before the first press; the XTest route has its connection and keymap ready.
-const ChosenRoute& chosenAtLoad = Chosen();
+// A press before the explicit start (a program that only links the library) asks for it all the same.
+ChosenRoute& Started() {
+    StartKeyInput();
+    return *Chosen();
+}
 
 } // namespace
 
+void StartKeyInput() {
+    if (!Chosen()) Chosen() = ChooseAtStartup();
+}
+
+void KeyInputRunStarts() {
+    // Starting a run never fails: without the keymap, the presses fail on their own, as they would anyway.
+    try {
+        Started().sender->TakeKeymapInForce();
+    } catch (const std::exception&) {
+    }
+}
+
 KeySender& ActiveKeySender() {
-    return *Chosen().sender;
+    return *Started().sender;
 }
 
 std::u16string KeyInputNotice() {
-    return KeyNoticeText(Chosen().choice.notice);
+    return KeyNoticeText(Started().choice.notice);
 }

@@ -1,6 +1,6 @@
 // The session's own keymap: on Wayland the one the compositor hands every client with its keyboard, on X11
-// the X server's. Asked once at start-up; the connection is closed again at once.
-#include "xkb_keymaps.h"
+// the X server's. Asked at each run's start; the connection is closed again at once.
+#include "session_keymap.h"
 
 #include <wayland-client.h>
 #include <xcb/xcb.h>
@@ -75,7 +75,15 @@ std::string WaylandKeymapText() {
     return query.keymap;
 }
 
-XkbKeymap X11Keymap(xkb_context* context) {
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+} // namespace
+
+XkbKeymap XServerKeymap(xkb_context* context) {
+    if (!context || !IsSet("DISPLAY")) return nullptr;
     const XcbConnection connection(xcb_connect(nullptr, nullptr));
     if (xcb_connection_has_error(connection.get())) return nullptr;
     if (!xkb_x11_setup_xkb_extension(connection.get(), XKB_X11_MIN_MAJOR_XKB_VERSION,
@@ -88,13 +96,6 @@ XkbKeymap X11Keymap(xkb_context* context) {
         xkb_x11_keymap_new_from_device(context, connection.get(), device, XKB_KEYMAP_COMPILE_NO_FLAGS));
 }
 
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
-
-} // namespace
-
 XkbKeymap SessionKeymap(xkb_context* context) {
     if (!context) return nullptr;
     if (IsSet("WAYLAND_DISPLAY")) {
@@ -103,5 +104,5 @@ XkbKeymap SessionKeymap(xkb_context* context) {
         return XkbKeymap(xkb_keymap_new_from_string(context, text.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
                                                     XKB_KEYMAP_COMPILE_NO_FLAGS));
     }
-    return IsSet("DISPLAY") ? X11Keymap(context) : nullptr;
+    return XServerKeymap(context);
 }

@@ -2,7 +2,9 @@
 // like a plugged-in keyboard, so its keys reach X11 and Wayland programs alike.
 #include "key_sender.h"
 
+#include "../keytables.h"
 #include "event_codes.h"
+#include "xkb_handles.h"
 
 #include <fcntl.h>
 #include <linux/uinput.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -68,17 +71,34 @@ void DestroyDeviceOnTerminateSignals() {
     }
 }
 
+// Every key place that a keymap may give (the codes below the buttons' range, as XKB keycodes up to 255
+// reach them) and every fixed code, so that a new keymap needs no new device.
+bool Announced(uint16_t code) {
+    constexpr uint16_t kLastKeyboardCode = 255 - kEvdevOffset;
+    if (code >= 1 && code <= kLastKeyboardCode) return true;
+    for (uint32_t virtualKey = 0; virtualKey < 256; ++virtualKey)
+        if (FixedEventCodeOfVirtualKey(virtualKey) == code) return true;
+    return false;
+}
+
+input_event Event(uint16_t type, uint16_t code, int32_t value) {
+    input_event event{};
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    return event;
+}
+
 class UinputSender : public KeySender {
   public:
-    UinputSender()
-        : codes_(EventCodesInForce()), device_(open(kDevicePath, O_WRONLY | O_NONBLOCK | O_CLOEXEC)) {
+    UinputSender() : device_(open(kDevicePath, O_WRONLY | O_NONBLOCK | O_CLOEXEC)) {
         Check(device_.get(), "cannot open /dev/uinput");
         Check(ioctl(device_.get(), UI_SET_EVBIT, EV_KEY), "UI_SET_EVBIT");
         Check(ioctl(device_.get(), UI_SET_EVBIT, EV_SYN), "UI_SET_EVBIT");
         // Announcing every key it may send lets the display server treat it as a full keyboard from the
         // start.
-        for (uint16_t code : codes_)
-            if (code != 0) Check(ioctl(device_.get(), UI_SET_KEYBIT, code), "UI_SET_KEYBIT");
+        for (uint16_t code = 1; code < KEY_MAX; ++code)
+            if (Announced(code)) Check(ioctl(device_.get(), UI_SET_KEYBIT, code), "UI_SET_KEYBIT");
         uinput_setup setup{};
         setup.id.bustype = BUS_VIRTUAL;
         setup.id.version = 1;
@@ -90,25 +110,44 @@ class UinputSender : public KeySender {
     }
     ~UinputSender() override { DestroyLiveDevice(); }
 
-    // One key event and its sync report, so that the event reaches readers on its own.
+    void TakeKeymapInForce() override {
+        codes_ = EventCodesInForce();
+        keymapTaken_ = true;
+    }
+
+    // A key-down is held back until its key-up: the whole press then goes to the device in one write, so
+    // that no key is ever left down by a press that fails half way.
     void Send(uint8_t virtualKey, bool down) override {
+        if (!keymapTaken_) TakeKeymapInForce();
         const uint16_t code = codes_[virtualKey];
-        if (code == 0) throw std::runtime_error("the virtual key has no key on this keyboard layout");
-        input_event events[2]{};
-        events[0].type = EV_KEY;
-        events[0].code = code;
-        events[0].value = down ? 1 : 0;
-        events[1].type = EV_SYN;
-        events[1].code = SYN_REPORT;
-        const ssize_t written = write(device_.get(), events, sizeof events);
-        Check(static_cast<int>(written), "cannot write to /dev/uinput");
-        if (written != static_cast<ssize_t>(sizeof events))
-            throw std::runtime_error("short write to /dev/uinput");
+        if (code == 0 || !Announced(code))
+            throw std::runtime_error("the virtual key has no key on this keyboard layout");
+        const uint16_t pending = std::exchange(pendingDown_, 0);
+        if (!down && pending == code) {
+            Write({Event(EV_KEY, code, 1), Event(EV_SYN, SYN_REPORT, 0), Event(EV_KEY, code, 0),
+                   Event(EV_SYN, SYN_REPORT, 0)});
+            return;
+        }
+        // Events that come unpaired go out as they come.
+        if (pending != 0) Write({Event(EV_KEY, pending, 1), Event(EV_SYN, SYN_REPORT, 0)});
+        if (down)
+            pendingDown_ = code;
+        else
+            Write({Event(EV_KEY, code, 0), Event(EV_SYN, SYN_REPORT, 0)});
     }
 
   private:
-    EventCodeTable codes_;
+    void Write(std::initializer_list<input_event> events) {
+        const auto size = static_cast<ssize_t>(events.size() * sizeof(input_event));
+        const ssize_t written = write(device_.get(), std::data(events), static_cast<size_t>(size));
+        Check(static_cast<int>(written), "cannot write to /dev/uinput");
+        if (written != size) throw std::runtime_error("short write to /dev/uinput");
+    }
+
     UniqueFd device_;
+    EventCodeTable codes_{};
+    bool keymapTaken_ = false;
+    uint16_t pendingDown_ = 0;
 };
 
 } // namespace

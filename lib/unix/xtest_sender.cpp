@@ -2,6 +2,8 @@
 #include "key_sender.h"
 
 #include "../keytables.h"
+#include "key_places.h"
+#include "session_keymap.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -24,17 +26,19 @@ struct DisplayCloser {
     void operator()(Display* display) const { XCloseDisplay(display); }
 };
 
-// One connection for the life of the process, opened at the first key event. A keysym that the keymap
-// lacks is bound to a spare keycode while it is in use; the binding is undone before a different keysym
-// needs the spare keycode, and when the process ends. Undoing it at once, right after the key-up, would
-// race the receiving client, which reads the keymap lazily and could see the restored one.
+// One connection for the life of the process. Virtual keys press the keys of key_places.h's rule on the
+// server's keymap, taken at each run's start and again whenever the server reports a change of it. A keysym
+// that no key carries is bound to a spare keycode while it is in use; the binding is undone before a
+// different keysym needs the spare keycode, and when the process ends, but only while the spare still
+// carries it: a new keymap may have put a key of its own there. Undoing it at once, right after the key-up,
+// would race the receiving client, which reads the keymap lazily and could see the restored one.
 class XTestSender : public KeySender {
   public:
-    // Connects at start-up and looks up one key, so the first press is not delayed by loading the keymap
-    // and the keysym names. Without a display yet, the first key event connects instead.
+    // Connects at start-up, so the first press is not delayed by it. Without a display yet, the first key
+    // event connects instead.
     XTestSender() {
         try {
-            KeycodeFor(Connection(), XStringToKeysym("Return"));
+            Connection();
         } catch (const std::exception&) {
         }
     }
@@ -44,13 +48,24 @@ class XTestSender : public KeySender {
         RestoreSpare();
     }
 
-    void Send(uint8_t virtualKey, bool down) override {
-        const std::string_view name = KeysymNameOfVirtualKey(virtualKey);
-        if (name.empty()) throw std::runtime_error("virtual key has no X keysym");
+    void TakeKeymapInForce() override {
         Display* display = Connection();
-        const KeySym keysym = XStringToKeysym(std::string(name).c_str());
-        if (keysym == NoSymbol) throw std::runtime_error("unknown X keysym");
-        const KeyCode keycode = KeycodeFor(display, keysym);
+        TakeMappingNotices(display);
+        RestoreSpare();
+        TakeServerKeymap();
+    }
+
+    void Send(uint8_t virtualKey, bool down) override {
+        Display* display = Connection();
+        if (TakeMappingNotices(display) || !keymapTaken_) TakeServerKeymap();
+        KeyCode keycode = places_[virtualKey] <= 255 ? static_cast<KeyCode>(places_[virtualKey]) : 0;
+        if (keycode == 0) {
+            const std::string_view name = KeysymNameOfVirtualKey(virtualKey);
+            if (name.empty()) throw std::runtime_error("virtual key has no X keysym");
+            const KeySym keysym = XStringToKeysym(std::string(name).c_str());
+            if (keysym == NoSymbol) throw std::runtime_error("unknown X keysym");
+            keycode = SpareFor(display, keysym);
+        }
         XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
         XFlush(display);
     }
@@ -68,9 +83,28 @@ class XTestSender : public KeySender {
         return display_.get();
     }
 
-    KeyCode KeycodeFor(Display* display, KeySym keysym) {
-        if (spare_ != 0 && boundKeysym_ == keysym) return spare_;
-        if (const KeyCode existing = XKeysymToKeycode(display, keysym); existing != 0) return existing;
+    // The server tells every client of each keymap change; whether one came since the last look.
+    static bool TakeMappingNotices(Display* display) {
+        bool changed = false;
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MappingNotify) continue;
+            XRefreshKeyboardMapping(&event.xmapping);
+            changed = changed || event.xmapping.request != MappingPointer;
+        }
+        return changed;
+    }
+
+    void TakeServerKeymap() {
+        const XkbContext context = NewXkbContext();
+        const XkbKeymap keymap = XServerKeymap(context.get());
+        places_ = keymap ? KeyPlacesOfKeymap(keymap.get()) : KeyPlaceTable{};
+        keymapTaken_ = true;
+    }
+
+    KeyCode SpareFor(Display* display, KeySym keysym) {
+        if (SpareCarries(display, keysym)) return spare_;
         RestoreSpare();
         spare_ = FindSpareKeycode(display);
         if (spare_ == 0) throw std::runtime_error("no spare keycode to bind the keysym to");
@@ -79,6 +113,15 @@ class XTestSender : public KeySender {
         XSync(display, False);
         boundKeysym_ = keysym;
         return spare_;
+    }
+
+    // Whether the spare keycode is bound and carries the keysym in the keymap the server has now.
+    bool SpareCarries(Display* display, KeySym keysym) const {
+        if (spare_ == 0 || boundKeysym_ != keysym) return false;
+        int perKeycode = 0;
+        std::unique_ptr<KeySym, int (*)(void*)> row(XGetKeyboardMapping(display, spare_, 1, &perKeycode),
+                                                    XFree);
+        return row && perKeycode > 0 && row.get()[0] == keysym;
     }
 
     // The highest keycode that has no keysym at all.
@@ -99,16 +142,22 @@ class XTestSender : public KeySender {
         return 0;
     }
 
+    // Empties the spare keycode again where it still carries the bound keysym; a keymap that has replaced
+    // the binding since is left as it is.
     void RestoreSpare() {
         if (spare_ == 0 || !display_) return;
-        KeySym none = NoSymbol;
-        XChangeKeyboardMapping(display_.get(), spare_, 1, &none, 1);
-        XSync(display_.get(), False);
+        if (SpareCarries(display_.get(), boundKeysym_)) {
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(display_.get(), spare_, 1, &none, 1);
+            XSync(display_.get(), False);
+        }
         spare_ = 0;
         boundKeysym_ = NoSymbol;
     }
 
     std::unique_ptr<Display, DisplayCloser> display_;
+    KeyPlaceTable places_{};
+    bool keymapTaken_ = false;
     KeyCode spare_ = 0;
     KeySym boundKeysym_ = NoSymbol;
 };

@@ -79,6 +79,15 @@ TEST_F(MainFormTest, EachClickTogglesTheRunAndResetsTheCount) {
     EXPECT_EQ(ElapsedTicks, 0);
 }
 
+TEST_F(MainFormTest, EachStartTakesTheKeyboardLayoutInForce) {
+    Click();
+    EXPECT_EQ(Recorded().runStarts, 1);
+    Click();
+    EXPECT_EQ(Recorded().runStarts, 1) << "a stop takes no keymap";
+    Click();
+    EXPECT_EQ(Recorded().runStarts, 2);
+}
+
 TEST_F(MainFormTest, PressesAtWholeMultiplesOfTheInterval) {
     struct Case {
         std::u16string interval;

@@ -1,6 +1,7 @@
-// Recording stand-ins of user32 and shell32 calls; scan codes come from the real US table.
+// Recording stand-ins of user32, shell32 and the key input hooks; scan codes come from the real US table.
 #include "recording_system.h"
 
+#include "keyinput.h"
 #include "keytables.h"
 #include "shell32.h"
 #include "user32.h"
@@ -40,6 +41,16 @@ void keybd_event(uint8_t bVk, uint8_t bScan, uint32_t dwFlags, uintptr_t) {
 }
 
 } // namespace user32
+
+void StartKeyInput() {}
+
+void KeyInputRunStarts() {
+    ++Recorded().runStarts;
+}
+
+std::u16string KeyInputNotice() {
+    return {};
+}
 
 namespace shell32 {
 

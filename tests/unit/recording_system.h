@@ -1,4 +1,4 @@
-// Recording stand-ins of the system calls, so tests can see exactly what the library asked of the system.
+// Recording stand-ins of the system calls and key input hooks, so tests see what the library asked of them.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,7 @@ struct RecordingSystem {
     std::vector<ShellRequest> shell;
     int failUser32Call = 0; // 1-based number of the user32 call that raises an error; 0 for none
     intptr_t shellResult = 42;
+    int runStarts = 0; // calls of KeyInputRunStarts
     void Clear() { *this = RecordingSystem{}; }
 };
 

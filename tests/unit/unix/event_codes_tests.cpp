@@ -65,8 +65,9 @@ TEST(EventCodes, AnUnknownLayoutGivesNoCodes) {
         EXPECT_EQ(code, 0);
 }
 
-TEST(EventCodes, LettersAndKeysWithAFixedCodeHaveACodeOnEachLayout) {
-    for (std::string_view layout : {"us", "fr", "de"}) {
+TEST(EventCodes, LettersDigitsAndKeysWithAFixedCodeHaveACodeOnEachLayout) {
+    // Russian, Greek, Hebrew and Arabic first: no Latin layout, or a Latin one only later.
+    for (std::string_view layout : {"us", "fr", "de", "ru", "gr", "il", "ara", "ru,us"}) {
         const EventCodeTable codes = EventCodesOfLayout(layout, "");
         for (uint32_t virtualKey = 0; virtualKey < 256; ++virtualKey) {
             if (FixedEventCodeOfVirtualKey(virtualKey) == 0) continue;
@@ -74,6 +75,8 @@ TEST(EventCodes, LettersAndKeysWithAFixedCodeHaveACodeOnEachLayout) {
         }
         for (uint32_t letter = 'A'; letter <= 'Z'; ++letter)
             EXPECT_NE(codes[letter], 0) << layout << " " << char(letter);
+        for (uint32_t digit = '0'; digit <= '9'; ++digit)
+            EXPECT_NE(codes[digit], 0) << layout << " " << char(digit);
     }
 }
 

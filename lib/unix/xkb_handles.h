@@ -1,4 +1,4 @@
-// libxkbcommon keymaps, owned: compiled from layout names, or the one the session or the system has in force.
+// libxkbcommon contexts and keymaps, owned; a keymap compiled from layout names needs no display.
 #pragma once
 
 #include <xkbcommon/xkbcommon.h>
@@ -21,13 +21,5 @@ using XkbKeymap = std::unique_ptr<xkb_keymap, XkbKeymapUnref>;
 // A context that ignores the XKB_DEFAULT_* variables, so that names given to it are the names compiled.
 XkbContext NewXkbContext();
 
-// Null when the names do not compile.
+// A layout list such as "ru,us" with its variants; null when the names do not compile.
 XkbKeymap KeymapOfLayout(xkb_context* context, std::string_view layout, std::string_view variant);
-
-// XKB_DEFAULT_LAYOUT (with XKB_DEFAULT_VARIANT) when set; else the session's keymap; else the layout of
-// /etc/default/keyboard; else "us".
-XkbKeymap KeymapInForce(xkb_context* context);
-
-// The keymap the Wayland compositor hands its clients' keyboards, or the X server's; null where there is
-// no session to ask (session_keymap.cpp).
-XkbKeymap SessionKeymap(xkb_context* context);

@@ -1,0 +1,28 @@
+// The order in which the keymap's sources are asked.
+#include "keymap_choice.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using enum KeymapSource;
+
+TEST(KeymapChoice, TheUsersWordThenTheSessionThenTheSystemThenUs) {
+    struct Case {
+        KeyboardLayoutNames environment, system;
+        std::vector<KeymapSource> order;
+    };
+    const Case cases[] = {
+        {{"fr", ""}, {"de", ""}, {Environment, Session, System, Default}},
+        {{"us", "dvorak"}, {}, {Environment, Session, Default}},
+        {{}, {"de", "nodeadkeys"}, {Session, System, Default}},
+        {{}, {}, {Session, Default}},
+        // A variant alone names no layout.
+        {{"", "dvorak"}, {"", "nodeadkeys"}, {Session, Default}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeymapSourcesInOrder(c.environment, c.system), c.order)
+            << c.environment.layout << "/" << c.system.layout;
+}
+
+} // namespace
