@@ -5,6 +5,7 @@
 #include "key_places.h"
 #include "session_keymap.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -79,19 +80,28 @@ class XTestSender : public KeySender {
             int eventBase = 0, errorBase = 0, major = 0, minor = 0;
             if (!XTestQueryExtension(display_.get(), &eventBase, &errorBase, &major, &minor))
                 throw std::runtime_error("the X server has no XTest extension");
+            // Xlib speaks XKB with the server, which then tells of keymap changes by XKB events only, and
+            // only to clients that ask for them.
+            int opcode = 0;
+            major = XkbMajorVersion;
+            minor = XkbMinorVersion;
+            if (XkbQueryExtension(display_.get(), &opcode, &xkbEventBase_, &errorBase, &major, &minor))
+                XkbSelectEvents(display_.get(), XkbUseCoreKbd, kKeymapEvents, kKeymapEvents);
         }
         return display_.get();
     }
 
-    // The server tells every client of each keymap change; whether one came since the last look.
-    static bool TakeMappingNotices(Display* display) {
+    // Whether the server has told of a keymap change since the last look.
+    bool TakeMappingNotices(Display* display) const {
         bool changed = false;
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type != MappingNotify) continue;
-            XRefreshKeyboardMapping(&event.xmapping);
-            changed = changed || event.xmapping.request != MappingPointer;
+            if (event.type == MappingNotify) {
+                XRefreshKeyboardMapping(&event.xmapping);
+                changed = changed || event.xmapping.request != MappingPointer;
+            }
+            changed = changed || (xkbEventBase_ >= 0 && event.type == xkbEventBase_);
         }
         return changed;
     }
@@ -155,7 +165,10 @@ class XTestSender : public KeySender {
         boundKeysym_ = NoSymbol;
     }
 
+    static constexpr unsigned kKeymapEvents = XkbNewKeyboardNotifyMask | XkbMapNotifyMask;
+
     std::unique_ptr<Display, DisplayCloser> display_;
+    int xkbEventBase_ = -1;
     KeyPlaceTable places_{};
     bool keymapTaken_ = false;
     KeyCode spare_ = 0;
