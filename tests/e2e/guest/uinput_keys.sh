@@ -57,9 +57,10 @@ start_udev() {
 }
 uinput_tagged_for_the_seat() { udevadm info --query=property --name=/dev/uinput | grep -q '^TAGS=.*:uaccess:'; }
 
-# --- SIGKILL between down and up: strace catches the program at its write number $1 to the key device (an
-# even one: the up of a press) and kills it there, before the write, so the key is down when the process
-# dies. Starts the program on the uinput route and sets KILLED_PID (strace, which ends with it).
+# --- SIGKILL in the middle of the presses: strace catches the program at its write number $1 to the key
+# device (each write one whole press: down, sync, up, sync) and kills it there, before the write; no key
+# may be left down, and the press is made whole or not at all. Starts the program on the uinput route and
+# sets KILLED_PID (strace, which ends with it).
 start_program_to_be_killed() {
   TIMEDKEY_KEY_ROUTE=uinput strace -f -qq -o /dev/null -P /dev/uinput -e trace=write \
     -e inject=write:error=EIO:signal=SIGKILL:when="$1" "$PROGRAM" >"$WORK/killed.out" 2>&1 &
@@ -114,7 +115,8 @@ x_sigkill_case() {
   CASE_PIDS+=("$!")
   "$BIN/key_receiver" "$LOG" "key receiver kill" &
   CASE_PIDS+=("$!")
-  start_program_to_be_killed 2
+  # The first press may come before the receiver has the focus; the second goes to it, the third is cut.
+  start_program_to_be_killed 3
   window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || reasons+=" no program window;"
   receiver=$(await_window "$STARTUP" --onlyvisible --name "^key receiver kill\$") || reasons+=" no receiver window;"
   if [ -z "$reasons" ]; then
@@ -125,7 +127,7 @@ x_sigkill_case() {
     wait_for "$STARTUP" gone "$KILLED_PID" || reasons+=" the program was not killed;"
     wait_for 30 grep -q gone "$WORK/x-kill.evdev" || reasons+=" the device outlived the program;"
     device_released_at_its_end "$WORK/x-kill.evdev" 63 || reasons+=" device log: $(tr '\n' '|' <"$WORK/x-kill.evdev");"
-    [ "$(awk '{ print $2, $3 }' "$LOG" | tr '\n' '|')" = "press F5|release F5|" ] ||
+    [[ "$(awk '{ print $2, $3 }' "$LOG" | tr '\n' '|')" =~ ^(press\ F5\|release\ F5\|){1,2}$ ]] ||
       reasons+=" receiver log: $(tr '\n' '|' <"$LOG");"
   fi
   record x-sigkill-between-down-and-up "$reasons" "device: $(awk '{ print $2, $3 }' "$WORK/x-kill.evdev" | tr '\n' ' ')"
@@ -192,31 +194,41 @@ type_keys() {
   wait_for "$STARTUP" grep -q "typed $line\$" "$WORK/typer.out"
 }
 
+# For case $1, once no device of an earlier case is left: a reader of the program's device (log
+# $WORK/$1.evdev) and a receiver window "receiver $1" (log LOG). Adds reasons for a failure to "reasons".
+start_sway_watchers() {
+  wait_for 30 no_program_device || reasons+=" a device of an earlier run is still there;"
+  LOG="$WORK/$1.log"
+  : >"$LOG"
+  "$BIN/evdev_reader" "$DEVICE" "$WORK/$1.evdev" &
+  CASE_PIDS+=("$!")
+  "$BIN/wayland_key_receiver" "$LOG" "receiver $1" >"$WORK/$1.receiver.out" 2>&1 &
+  CASE_PIDS+=("$!")
+}
+# Waits until sway shows the program's window and case $1's receiver and has taken in the program's device.
+await_sway_case() {
+  wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
+  wait_for "$STARTUP" sway_has_window "receiver $1" || reasons+=" no receiver window;"
+  wait_for "$STARTUP" sway_has_input "$DEVICE" || reasons+=" sway did not take in the program's keyboard;"
+}
+
 # Runs the program on sway with key entry $2 every $3 s, until $4 presses of key $5 (as Qt names it, with
 # input event code $6) reached the receiver; the program's environment gets the assignments "${@:8}". With
-# $7 = kill, under strace that kills it between the down and the up of its second press.
+# $7 = kill, under strace that kills it as it makes its third press.
 sway_case() {
   local name=$1 entry=$2 interval=$3 presses=$4 key=$5 code=$6 kill=$7 reasons="" pid
   shift 7
-  wait_for 30 no_program_device || reasons+=" a device of an earlier run is still there;"
-  LOG="$WORK/$name.log"
-  : >"$LOG"
-  "$BIN/evdev_reader" "$DEVICE" "$WORK/$name.evdev" &
-  CASE_PIDS+=("$!")
-  "$BIN/wayland_key_receiver" "$LOG" "receiver $name" >"$WORK/$name.receiver.out" 2>&1 &
-  CASE_PIDS+=("$!")
+  start_sway_watchers "$name"
   if [ -n "$kill" ]; then
-    # The first press goes to the program's own window; the second, cut between down and up, to the receiver.
-    start_program_to_be_killed 4
+    # The first press goes to the program's own window, the second to the receiver; the third is cut.
+    start_program_to_be_killed 3
     pid=$KILLED_PID
   else
     env "$@" "$PROGRAM" >"$WORK/$name.out" 2>&1 &
     pid=$!
     CASE_PIDS+=("$pid")
   fi
-  wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
-  wait_for "$STARTUP" sway_has_window "receiver $name" || reasons+=" no receiver window;"
-  wait_for "$STARTUP" sway_has_input "$DEVICE" || reasons+=" sway did not take in the program's keyboard;"
+  await_sway_case "$name"
   if [ -z "$reasons" ]; then
     focus_in_sway "$TITLE"
     type_keys ctrl+a "$interval" Tab "$entry" Tab space
@@ -244,6 +256,65 @@ sway_case() {
     fi
   fi
   record "$name" "$reasons" "receiver: $(awk '{ print $2, $3 }' "$LOG" | tr '\n' ' ')"
+  stop_case
+}
+
+# File $1 has at least $4 lines that match $3 after its first $2.
+lines_after() { [ "$(tail -n +$(($2 + 1)) "$1" | grep -c -- "$3")" -ge "$4" ]; }
+# Sets the layout of keyboards $1 (a sway input identifier or type) to $2. Sway may take longer than swaymsg
+# waits for its answer to set a keymap; layouts_are tells when it is done.
+set_layout() { swaymsg input "$1" xkb_layout "$2" >/dev/null 2>&1 || true; }
+# Every keyboard of sway has the layout named $1 ("French").
+layouts_are() {
+  local names
+  names=$(swaymsg -t get_inputs 2>/dev/null | grep '"xkb_active_layout_name"') && [ -n "$names" ] &&
+    ! grep -qv "\"$1\"" <<<"$names"
+}
+
+# One run of the program, whose key box holds the Z row, after every keyboard's layout became $1 (named $2):
+# the typer's too, as the keyboard that typed last gives sway's clients their keymap. Presses until $3
+# key-ups reached the receiver, then stops. Every key the device sent must be input event code $4, and the
+# receiver must have got them as Z. Adds what it found to "found" and reasons for a failure to "reasons".
+sway_layout_run() {
+  local layout=$1 presses=$3 code=$4 device_lines receiver_lines sent got
+  set_layout "0:0:timedkey_tests_typer" "$layout"
+  wait_for "$STARTUP" layouts_are "$2" || reasons+=" $layout: the keyboards did not all take it;"
+  device_lines=$(wc -l <"$EVDEV_LOG")
+  receiver_lines=$(wc -l <"$LOG")
+  focus_in_sway "$TITLE"
+  type_keys space
+  wait_for "$STARTUP" lines_after "$EVDEV_LOG" "$device_lines" ' up ' 1 || reasons+=" $layout: the run did not start;"
+  focus_in_sway "receiver layouts"
+  wait_for $((STARTUP + presses * 5)) lines_after "$LOG" "$receiver_lines" ' release ' "$presses" ||
+    reasons+=" $layout: $(tail -n +$((receiver_lines + 1)) "$LOG" | grep -c ' release ') of $presses releases;"
+  focus_in_sway "$TITLE"
+  type_keys space
+  sent=$(tail -n +$((device_lines + 1)) "$EVDEV_LOG" | awk '$2 == "down" || $2 == "up" { print $3 }' | sort -u | tr '\n' ' ')
+  got=$(tail -n +$((receiver_lines + 1)) "$LOG" | awk '{ print $3 }' | sort -u | tr '\n' ' ')
+  [ "$sent" = "$code " ] || reasons+=" $layout: the device sent codes $sent, expected $code;"
+  [ "$got" = "Z " ] || reasons+=" $layout: the receiver got $got;"
+  found+=" $layout: codes $sent-> $got;"
+}
+
+# Sway's own keymap decides, with no XKB_DEFAULT_LAYOUT: the configured French first, then German, set with
+# swaymsg between two runs of the same program. Z is the French keyboard's AD02 (KEY_W, 17) and the German
+# one's AD06 (KEY_Y, 21). The typer types the settings on its US layout first.
+sway_layouts_case() {
+  local reasons="" found="" EVDEV_LOG="$WORK/layouts.evdev"
+  start_sway_watchers layouts
+  env -u XKB_DEFAULT_LAYOUT -u XKB_DEFAULT_VARIANT "$PROGRAM" >"$WORK/layouts.out" 2>&1 &
+  CASE_PIDS+=("$!")
+  await_sway_case layouts
+  if [ -z "$reasons" ]; then
+    focus_in_sway "$TITLE"
+    type_keys ctrl+a 1 Tab 'z=90;' Tab
+    sway_layout_run fr French 2 17
+    set_layout type:keyboard de
+    sway_layout_run de German 2 21
+  fi
+  set_layout type:keyboard fr
+  set_layout "0:0:timedkey_tests_typer" us
+  record sway-follows-its-layouts "$reasons" "$found"
   stop_case
 }
 
@@ -277,6 +348,7 @@ elif start_sway && start_typer; then
   # French puts "z" where US has "w": the Z row must press KEY_W (17) to type "z".
   sway_case sway-Z-on-french 'z=90;' 1 2 Z 17 '' XKB_DEFAULT_LAYOUT=fr
   sway_case sway-sigkill-between-down-and-up 'f5=0x74;' 3 1 F5 63 kill
+  sway_layouts_case
 else
   fail "sway did not start ($(tail -n 5 "$WORK/sway.log" | tr '\n' ' '))"
 fi
