@@ -1,4 +1,4 @@
-// Recording stand-ins of user32, shell32 and the key input hooks; scan codes come from the real US table.
+// Recording stand-ins of user32, shell32 and the run start hook; scan codes come from the real US table.
 #include "recording_system.h"
 
 #include "keyinput.h"
@@ -42,14 +42,8 @@ void keybd_event(uint8_t bVk, uint8_t bScan, uint32_t dwFlags, uintptr_t) {
 
 } // namespace user32
 
-void StartKeyInput() {}
-
 void KeyInputRunStarts() {
     ++Recorded().runStarts;
-}
-
-std::u16string KeyInputNotice() {
-    return {};
 }
 
 namespace shell32 {
