@@ -19,17 +19,7 @@ SLACK=${SLACK:-0.5}
 # Seconds for a window to appear.
 STARTUP=${STARTUP:-15}
 
-for binary in "$PROGRAM" "$RECEIVER"; do
-  if [ ! -x "$binary" ]; then
-    echo "linux_e2e: $binary is missing; build the linux preset first" >&2
-    exit 2
-  fi
-done
-
-WORK=$(mktemp -d /tmp/timedkey-e2e.XXXXXX)
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-ensure_display
+start_linux_test e2e
 
 now() { echo "$EPOCHREALTIME"; }
 

@@ -5,20 +5,13 @@ set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.."
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-ensure_display
+start_linux_test window-e2e
 
 PROGRAM=$LINUX_PROGRAM
 RECEIVER=$LINUX_RECEIVER
 SCREENSHOT=build/screenshots/window-linux.png
-for binary in "$PROGRAM" "$RECEIVER"; do
-  [ -x "$binary" ] || { echo "linux_window_e2e: $binary is missing; build the linux preset first" >&2; exit 2; }
-done
 # The address is a build setting, so the expected one comes from the build that is tested.
 ADDRESS=$(sed -n 's/^TIMEDKEY_WEBSITE_ADDRESS:[A-Z]*=//p' build/linux/CMakeCache.txt)
-
-WORK=$(mktemp -d /tmp/timedkey-window-e2e.XXXXXX)
 
 releases() { count_lines ' release '; }
 more_releases() { [ "$(releases)" -ge "$1" ]; }

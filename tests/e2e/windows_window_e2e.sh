@@ -19,6 +19,17 @@ ups_after() { tail -n +"$(($1 + 1))" "$LOG" | grep -c '^[0-9.]* up ' || true; }
 more_ups_after() { [ "$(ups_after "$1")" -ge "$2" ]; }
 # The distinct virtual keys pressed after line $1 of the log, space separated.
 pressed_after() { tail -n +"$(($1 + 1))" "$LOG" | awk '$2 == "down" { print $3 }' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
+# Starts the run (the start button has the keyboard), activates the receiver and waits for 2 presses of $1
+# (what was picked, for the reasons); sets PRESSED (the virtual keys it got) and PRESSES.
+run_into_receiver() {
+  local mark
+  xdotool key space
+  activate_receiver || reasons+=" the receiver did not get the focus;"
+  mark=$(wc -l <"$LOG")
+  wait_for 20 more_ups_after "$mark" 2 || reasons+=" fewer than 2 presses of $1 within 20 s;"
+  PRESSED=$(pressed_after "$mark")
+  PRESSES=$(ups_after "$mark")
+}
 
 start_receiver || { fail "receiver" "the key receiver window did not appear"; finish; }
 
@@ -59,13 +70,9 @@ while IFS='|' read -r name keys vk; do
   fi
   # shellcheck disable=SC2086 # the key arguments are split on purpose
   fill_in_windows_run 1 key $keys
-  xdotool key space
-  activate_receiver || reasons+=" the receiver did not get the focus;"
-  mark=$(wc -l <"$LOG")
-  wait_for 20 more_ups_after "$mark" 2 || reasons+=" fewer than 2 presses within 20 s;"
-  got=$(pressed_after "$mark")
-  [ "$got" = "$vk" ] || reasons+=" pressed virtual keys '$got', expected '$vk';"
-  result "$name" "$reasons" "$(ups_after "$mark") presses of virtual key '$got'"
+  run_into_receiver "the row"
+  [ "$PRESSED" = "$vk" ] || reasons+=" pressed virtual keys '$PRESSED', expected '$vk';"
+  result "$name" "$reasons" "$PRESSES presses of virtual key '$PRESSED'"
 done <<'EOF'
 row 128 by Down x129|--repeat 129 --delay 5 Down|57
 row 52 by Down x52|--repeat 52 --delay 5 Down|116
@@ -76,11 +83,8 @@ EOF
 reasons=""
 if start_program; then
   fill_in_windows_run 1 type --delay 20 'vk_A=65;' key Return
-  xdotool key space
-  activate_receiver || reasons+=" the receiver did not get the focus;"
-  mark=$(wc -l <"$LOG")
-  wait_for 20 more_ups_after "$mark" 2 || reasons+=" fewer than 2 presses of the typed entry within 20 s;"
-  typed=$(pressed_after "$mark")
+  run_into_receiver "the typed entry"
+  typed=$PRESSED
   [ "$typed" = 65 ] || reasons+=" the typed entry pressed virtual keys '$typed', expected '65';"
   # Stop (the start button keeps the keyboard), back to the key box, the last row, start again.
   activate_program || reasons+=" the program did not get the focus back;"
@@ -89,11 +93,8 @@ if start_program; then
   wait_for 15 key_box_focused || reasons+=" shift+Tab did not reach the key box (focus: $FOCUSED);"
   xdotool key --repeat 129 --delay 5 Down key Tab
   wait_for 15 start_button_focused || reasons+=" Tab did not reach the start button (focus: $FOCUSED);"
-  xdotool key space
-  activate_receiver || reasons+=" the receiver did not get the focus again;"
-  mark=$(wc -l <"$LOG")
-  wait_for 20 more_ups_after "$mark" 2 || reasons+=" fewer than 2 presses of the last row within 20 s;"
-  last=$(pressed_after "$mark")
+  run_into_receiver "the last row"
+  last=$PRESSED
   [ "$last" = 57 ] || reasons+=" the 129th Down then pressed virtual keys '$last', expected '57' (the list grew or shifted);"
   result "return in the key box" "$reasons" "typed entry pressed virtual key '$typed', then the last row '$last'"
 else

@@ -7,6 +7,7 @@
 #   window_geometry, screen_size, take_screenshot, check_caption_and_size, check_frame   the window as shown
 #   count_lines / more_lines / at_least_lines PATTERN N   lines of the receiver's LOG
 #   check_device_log EVDEV-LOG                        LOG's key events are a run of those an input device sent
+#   start_linux_test NAME [BUILDS...]                 checks the builds, EXIT trap, a display, WORK
 # Needs wait.sh.
 # shellcheck shell=bash disable=SC2034 # the names and what the window checks set are read by the scripts
 
@@ -132,4 +133,21 @@ check_device_log() {
       }
       printf "the receiver'"'"'s events are not a run of the device'"'"'s"; exit 1
     }' "$LOG" "$1"
+}
+
+# For a Linux test script $1: checks that the builds "${@:2}" (default: the program and its receiver) are
+# there, installs cleanup for the exit, starts a display unless there is one, and makes the scratch folder
+# WORK.
+start_linux_test() {
+  local name=$1 binary builds
+  shift
+  builds=("$@")
+  [ $# -gt 0 ] || builds=("$LINUX_PROGRAM" "$LINUX_RECEIVER")
+  for binary in "${builds[@]}"; do
+    [ -x "$binary" ] || { echo "$name: $binary is missing; build the linux preset first" >&2; exit 2; }
+  done
+  trap cleanup EXIT
+  trap 'exit 130' INT TERM
+  ensure_display
+  WORK=$(mktemp -d "/tmp/timedkey-$name.XXXXXX")
 }
