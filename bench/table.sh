@@ -16,7 +16,7 @@ MODE=$3
 timing() {
   local stamps="$WORK/$1.stamps" errors
   if [ ! -s "$stamps" ]; then
-    errors=$(tr '\n' ' ' <"$WORK/$1.err" 2>/dev/null || true)
+    errors=$(tr "\n" " " 2>/dev/null <"$WORK/$1.err" || true)
     echo "- - - - - ${errors:-did not run}"
     return
   fi

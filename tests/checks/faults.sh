@@ -9,23 +9,15 @@ export LC_NUMERIC=C
 
 PROGRAM=$LINUX_PROGRAM
 RECEIVER=$LINUX_RECEIVER
-for binary in "$PROGRAM" "$RECEIVER"; do
-  [ -x "$binary" ] || { echo "faults: $binary is missing; build the linux preset first" >&2; exit 2; }
-done
-
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-ensure_display
-
-WORK=$(mktemp -d /tmp/timedkey-faults.XXXXXX)
+start_linux_test faults
 # Looks every 50 ms: the X server case times how long the program takes to end.
 WAIT_STEP=0.05
 
 alive() { ! gone "$1"; }
 presses() { local LOG=$1; count_lines ' press '; }
 more_presses() { [ "$(presses "$1")" -gt "$2" ]; }
-# Error boxes carry the application title; the main window's title differs, so only boxes match.
-boxes() { xdotool search --all --onlyvisible --name '^timedkey$' 2>/dev/null || true; }
+# The main window's title differs from the boxes', so only boxes match.
+boxes() { xdotool search --all --onlyvisible --name "^$BOX_TITLE\$" 2>/dev/null || true; }
 box_count() { boxes | grep -c . || true; }
 has_box() { [ "$(box_count)" -ge 1 ]; }
 has_box_other_than() { boxes | grep -vx "$1" | grep -q .; }
@@ -125,8 +117,9 @@ expect_error_box() {
   before=$(presses "$LOG")
   if ! start_run "$interval" "$entry"; then fail "$name" "the program window did not appear"; return; fi
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
-  # Long: the program takes seconds of CPU to take in the 10 000 typed keys of the longest entry.
-  if ! wait_for 30 has_box; then
+  # Long: the program takes seconds of CPU to take in the 10 000 typed keys of the longest entry, and on a
+  # loaded machine those seconds stretch to a minute.
+  if ! wait_for 120 has_box; then
     fail "$name" "no error box appeared$(alive "$PROGRAM_PID" || echo ' (the program exited)')"
     stop_program
     return

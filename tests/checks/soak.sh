@@ -19,15 +19,7 @@ PROGRAM=$LINUX_PROGRAM
 RECEIVER=$LINUX_RECEIVER
 # Memory that may come and go without being a leak: allocator pools, font and glyph caches.
 RSS_NOISE_KB=2048
-for binary in "$PROGRAM" "$RECEIVER"; do
-  [ -x "$binary" ] || { echo "soak: $binary is missing; build the linux preset first" >&2; exit 2; }
-done
-
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-ensure_display
-
-WORK=$(mktemp -d /tmp/timedkey-soak.XXXXXX)
+start_linux_test soak
 LOG="$WORK/receiver.log"
 : >"$LOG"
 

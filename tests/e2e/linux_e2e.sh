@@ -120,7 +120,7 @@ run_case() {
     return
   fi
   # A route that is there needs no notice: the program's message boxes carry the application's name.
-  if has_window --onlyvisible --name '^timedkey$'; then
+  if has_window --onlyvisible --name "^$BOX_TITLE\$"; then
     report "$name" "presses as expected, but a notice is open"
     return
   fi
@@ -131,7 +131,7 @@ run_case() {
 # Fails a case with what the screen and the program's output add, since the key log alone rarely says why.
 report() {
   local box=""
-  has_window --onlyvisible --name '^timedkey$' && box=" [a \"timedkey\" message box is open]"
+  has_window --onlyvisible --name "^$BOX_TITLE\$" && box=" [a \"timedkey\" message box is open]"
   gone "$PROGRAM_PID" && box="$box [the program exited: $(tr '\n' ' ' <"$WORK/$1.out")]"
   fail "$1" "$2$box"
   stop_processes

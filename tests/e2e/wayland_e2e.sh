@@ -8,10 +8,7 @@ set -uo pipefail
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
-PROGRAM=build/linux/timedkey
-TITLE="橙枫纸鸢定时按键工具"
-# The program's message boxes carry the application title.
-BOX_TITLE="timedkey"
+PROGRAM=$LINUX_PROGRAM
 # How long the count of windows must hold once the window is there: a second notice would come at once,
 # from the same start-up, or from a tick (the first is 10 s away, but no run is started).
 SETTLE=3

@@ -1,7 +1,8 @@
 # The program's window from outside, as a user drives it under X, and the key logs of the receivers.
 #
-#   TITLE, F5_ENTRY, LINUX_PROGRAM, LINUX_RECEIVER   the main window's caption, an entry that presses F5,
-#                                                    the Linux builds under test
+#   TITLE, BOX_TITLE, F5_ENTRY                       the main window's caption, the message boxes', an
+#                                                    entry that presses F5
+#   LINUX_PROGRAM, LINUX_RECEIVER                    the Linux builds under test
 #   find_window / has_window / await_window SECONDS ARGS...   a window that `xdotool search ARGS` finds
 #   fill_in_run WINDOW INTERVAL XDOTOOL-ARGS...      types a run into the Linux window, up to the start button
 #   window_geometry, screen_size, take_screenshot, check_caption_and_size, check_frame   the window as shown
@@ -12,6 +13,8 @@
 # shellcheck shell=bash disable=SC2034 # the names and what the window checks set are read by the scripts
 
 TITLE="橙枫纸鸢定时按键工具"
+# The program's message boxes (errors, the notice about the key route) carry the application's name.
+BOX_TITLE="timedkey"
 # shellcheck disable=SC2016 # the $ is the hex prefix the key box takes
 F5_ENTRY='vk_F5=$74;'
 LINUX_PROGRAM=build/linux/timedkey
