@@ -1,5 +1,6 @@
-# X displays: one way to start Xvfb. The server picks a free number itself (-displayfd), so that runs started
-# at the same time never race for one.
+# X displays: one way to start Xvfb. Each server claims its number itself (its lock file), so that runs
+# started at the same time never race for one; numbers start at 99, clear of a desktop's own display, and
+# -displayfd tells when the server takes connections.
 #
 #   start_xvfb SECONDS SCREEN  starts an Xvfb (SCREEN as WxHxD), waiting up to SECONDS for it; sets
 #                              NEW_DISPLAY (":N") and NEW_DISPLAY_PID. The caller stops it (add it to PIDS).
@@ -12,16 +13,26 @@
 # Wayland) would otherwise show there rather than on the test's own X display.
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 
+# Xvfb writes its number to the -displayfd file once it takes connections, and exits at once where another
+# server holds the number. Wine under 32-bit emulation, in the test guest, creates no window on display :0.
+xvfb_ready_or_gone() { grep -q . "$1" || gone "$2"; }
 start_xvfb() {
-  local file status=0
+  local file number
   file=$(mktemp /tmp/timedkey-display.XXXXXX)
-  Xvfb -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$file" >/dev/null 2>&1 &
-  NEW_DISPLAY_PID=$!
-  # Xvfb writes the number once it takes connections.
-  wait_for "$1" grep -q . "$file" || status=1
-  NEW_DISPLAY=":$(head -n 1 "$file")"
+  for number in $(seq 99 299); do
+    Xvfb ":$number" -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$file" >/dev/null 2>&1 &
+    NEW_DISPLAY_PID=$!
+    wait_for "$1" xvfb_ready_or_gone "$file" "$NEW_DISPLAY_PID" || break
+    if grep -q . "$file"; then
+      NEW_DISPLAY=":$number"
+      rm -f "$file"
+      return 0
+    fi
+  done
   rm -f "$file"
-  [ "$status" -eq 0 ] || { echo "Xvfb did not start" >&2; return 1; }
+  kill "$NEW_DISPLAY_PID" 2>/dev/null
+  echo "Xvfb did not start" >&2
+  return 1
 }
 
 start_display() {
