@@ -20,9 +20,7 @@ if [ ! -x "$PROGRAM" ]; then
   exit 2
 fi
 
-WORK=$(mktemp -d /tmp/timedkey-wayland.XXXXXX)
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+start_test wayland
 chmod 700 "$WORK"
 export XDG_RUNTIME_DIR=$WORK WAYLAND_DISPLAY=timedkey-e2e
 # The program must find Wayland by itself, and no X display may stand in for it.

@@ -8,6 +8,7 @@
 #   cpu_ticks PID                CPU time a process has used, in clock ticks
 #   start_busy_loops N           N loops that keep a core busy each (added to PIDS)
 #   cleanup                      for the EXIT trap: stops PIDS, removes WORK and a display of the script's own
+#   start_test NAME              cleanup at the exit and a scratch folder WORK, for test script NAME
 # shellcheck shell=bash
 
 # Seconds between two looks of wait_for.
@@ -58,6 +59,12 @@ cleanup() {
   stop_processes
   if [ -n "${WORK:-}" ]; then rm -rf "$WORK"; fi
   if [ -n "${OWN_DISPLAY:-}" ]; then stop_display; fi
+}
+# For test script $1: cleanup at the exit, also when interrupted, and the scratch folder WORK.
+start_test() {
+  trap cleanup EXIT
+  trap 'exit 130' INT TERM
+  WORK=$(mktemp -d "/tmp/timedkey-$1.XXXXXX")
 }
 
 # Starts $1 busy loops (added to PIDS), a core's load each: the soak, and trying whether waits hold on a

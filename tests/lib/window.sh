@@ -149,8 +149,6 @@ start_linux_test() {
   for binary in "${builds[@]}"; do
     [ -x "$binary" ] || { echo "$name: $binary is missing; build the linux preset first" >&2; exit 2; }
   done
-  trap cleanup EXIT
-  trap 'exit 130' INT TERM
+  start_test "$name"
   ensure_display
-  WORK=$(mktemp -d "/tmp/timedkey-$name.XXXXXX")
 }

@@ -6,10 +6,8 @@ set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit 2
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+start_test package
 
-WORK=$(mktemp -d /tmp/timedkey-package.XXXXXX)
 deb=$(find build/linux -maxdepth 1 -name 'timedkey_*.deb' 2>/dev/null | head -n 1)
 zip=$(find build/windows-i686 -maxdepth 1 -name 'timedkey-*-win32.zip' 2>/dev/null | head -n 1)
 

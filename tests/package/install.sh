@@ -71,10 +71,8 @@ if [ -z "${TIMEDKEY_GUEST:-}" ]; then
 fi
 
 # --- On the throwaway root.
-WORK=$(mktemp -d /tmp/timedkey-install.XXXXXX)
+start_test install
 chmod 755 "$WORK" # apt reads the lists as its own user
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 read -r -a taken_away <<<"$(tr '\n' ' ' <"$repo/taken-away")"
 read -r -a missing <<<"$(tr '\n' ' ' <"$repo/missing")"
 
