@@ -1,9 +1,11 @@
 # The one harness of the shell tests, the benchmark and scripts/test.sh: source this file (and wine.sh for
 # the Windows build under Wine). What each piece offers is listed at its top:
 #   count.sh    record / pass / fail / check / finish: counting cases and the closing "N passed, M failed"
-#   wait.sh     wait_for (a state, up to a limit x WAIT_SCALE), PIDS and stopping processes, cleanup
-#   display.sh  start_xvfb / start_display / ensure_display: Xvfb on a number it picks itself
-#   window.sh   TITLE, F5_ENTRY, the Linux builds, finding and driving the window, screenshots, key logs
+#   wait.sh     wait_for (a state, up to a limit x WAIT_SCALE), PIDS and stopping processes, cleanup,
+#               start_test
+#   display.sh  start_xvfb / start_display / ensure_display: Xvfb on a number it claims itself
+#   window.sh   TITLE, F5_ENTRY, the Linux builds, start_linux_test, finding and driving the window,
+#               screenshots, key logs
 #   wine.sh     setup_wine (one Wine set-up and environment), start_windows_test, the Windows receiver,
 #               the program under Wine, the focus probe, fill_in_windows_run
 #   guest_servers.sh  udevd, Xorg and sway for the uinput tests in the virtual machine
