@@ -5,13 +5,14 @@
 # build/vm/ so that the next run skips the slow first start of Wine.
 set -uo pipefail
 cd "$(dirname "$0")/../.." || exit 2
+# Everything is emulated here: the tests wait up to this many times longer for what they poll (set before
+# the harness, which takes 1 where none is given).
+export WAIT_SCALE=${WAIT_SCALE:-4}
 # shellcheck source=tests/lib/wine.sh
 source tests/lib/wine.sh
 
 export WINEARCH=win32 WINEPREFIX=/tmp/timedkey-wine32
 wine_env
-# Everything is emulated here: the tests wait up to this many times longer for what they poll.
-export WAIT_SCALE=${WAIT_SCALE:-4}
 
 started=$EPOCHSECONDS
 elapsed() { echo "$((EPOCHSECONDS - started)) s"; }
