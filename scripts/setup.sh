@@ -16,7 +16,7 @@ test_packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine64 wine32:i386
   xvfb xdotool x11-utils x11-xkb-utils openbox imagemagick
-  googletest binutils
+  googletest binutils shellcheck
   clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream faketime zip unzip
   qemu-system-x86 busybox-static cpio zstd

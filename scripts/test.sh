@@ -4,10 +4,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-source scripts/display.sh
+# shellcheck source=tests/lib/wine.sh
+source tests/lib/wine.sh
 
+# One display of its own and one Wine prefix for every test group below.
 start_display
-trap stop_display EXIT
+OWN_DISPLAY=1
+[ -n "${WINEPREFIX:-}" ] || OWN_PREFIX=1
+trap wine_cleanup EXIT
 setup_wine
 if [ "$WINDOWS_PRESET" = windows-i686 ]; then
   echo "Windows tests run the 32-bit build on this machine under ${WINE}"
@@ -27,10 +31,10 @@ for preset in "${presets[@]}"; do
   cmake --build --preset "$preset"
 done
 
-status=0
+# Each group prints its own cases; here a group counts as one case.
 run() {
   echo "== $*"
-  "$@" || status=1
+  check "$*" "$@"
 }
 run ctest --preset linux
 run ctest --preset "$WINDOWS_PRESET"
@@ -38,7 +42,7 @@ for e2e in tests/e2e/*_e2e.sh; do
   run bash "$e2e"
 done
 
-# Fuzzing, sanitizer builds, hardening, soak and reproducibility checks.
+# Fuzzing, sanitizer builds, hardening, soak, reproducibility and shellcheck over every shell script.
 for check in tests/checks/*.sh; do
   [ -e "$check" ] && run bash "$check"
 done
@@ -56,5 +60,5 @@ run bash tests/package/install.sh
 if [ "$WINDOWS_PRESET" != windows-i686 ]; then
   run bash tests/vm/run.sh --timeout 2400 -- bash tests/vm/windows-tests.sh
 fi
-[ $status -eq 0 ] && echo "All test groups passed" || echo "Some test groups FAILED"
-exit $status
+echo "Test groups:"
+finish

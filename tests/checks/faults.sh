@@ -7,32 +7,17 @@ source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.."
 export LC_NUMERIC=C
 
-PROGRAM=build/linux/timedkey
-RECEIVER=build/linux/tests/e2e/key_receiver
-TITLE="橙枫纸鸢定时按键工具"
-# shellcheck disable=SC2016 # the $ is the hex prefix the key box takes
-F5_ENTRY='vk_F5=$74;'
-for binary in "$PROGRAM" "$RECEIVER"; do
-  [ -x "$binary" ] || { echo "faults: $binary is missing; build the linux preset first" >&2; exit 2; }
-done
-
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-ensure_display
-
-WORK=$(mktemp -d /tmp/timedkey-faults.XXXXXX)
+PROGRAM=$LINUX_PROGRAM
+RECEIVER=$LINUX_RECEIVER
+start_linux_test faults
 # Looks every 50 ms: the X server case times how long the program takes to end.
 WAIT_STEP=0.05
-
-# This script's messages carry their own colon after the case name: "PASS name: what was seen".
-pass() { echo "PASS $1"; tally true; }
-fail() { echo "FAIL $1"; tally false; }
 
 alive() { ! gone "$1"; }
 presses() { local LOG=$1; count_lines ' press '; }
 more_presses() { [ "$(presses "$1")" -gt "$2" ]; }
-# Error boxes carry the application title; the main window's title differs, so only boxes match.
-boxes() { xdotool search --all --onlyvisible --name '^timedkey$' 2>/dev/null || true; }
+# The main window's title differs from the boxes', so only boxes match.
+boxes() { xdotool search --all --onlyvisible --name "^$BOX_TITLE\$" 2>/dev/null || true; }
 box_count() { boxes | grep -c . || true; }
 has_box() { [ "$(box_count)" -ge 1 ]; }
 has_box_other_than() { boxes | grep -vx "$1" | grep -q .; }
@@ -54,13 +39,9 @@ start_run() {
   PROGRAM_PID=$!
   PIDS+=("$PROGRAM_PID")
   PROGRAM_WINDOW=$(await_window 15 --onlyvisible --pid "$PROGRAM_PID" --name "^$TITLE\$") || return 1
-  xdotool windowfocus --sync "$PROGRAM_WINDOW"
-  xdotool key ctrl+a
-  xdotool type -- "$1"
-  xdotool key Tab
   # Long entries are typed without the per-key delay, which would take minutes.
-  xdotool type --delay 0 -- "$2"
-  xdotool key Tab space
+  fill_in_run "$PROGRAM_WINDOW" "$1" type --delay 0 -- "$2"
+  xdotool key space
 }
 
 stop_program() { stop_pids "$PROGRAM_PID"; }
@@ -69,17 +50,18 @@ stop_program() { stop_pids "$PROGRAM_PID"; }
 x_server_goes_away() {
   local name="X server goes away during a run" xvfb log="$WORK/x.log" before
   local start ticks0 elapsed cpu status=0
-  if ! start_own_xvfb 15 800x600x24; then fail "$name: the private Xvfb did not start"; return; fi
+  if ! start_xvfb 15 800x600x24; then fail "$name" "the private Xvfb did not start"; return; fi
   xvfb=$NEW_DISPLAY_PID
+  PIDS+=("$xvfb")
   local shared_display=$DISPLAY started=""
   DISPLAY=$NEW_DISPLAY
   : >"$log"
   start_receiver "$log" "key receiver $$ x" && start_run 1 "$F5_ENTRY" &&
     xdotool windowfocus --sync "$RECEIVER_WINDOW" && started=1
   DISPLAY=$shared_display
-  if [ -z "$started" ]; then fail "$name: could not start the run on the private display"; return; fi
+  if [ -z "$started" ]; then fail "$name" "could not start the run on the private display"; return; fi
   before=$(presses "$log")
-  if ! wait_for 15 more_presses "$log" "$before"; then fail "$name: no press before the server was killed"; return; fi
+  if ! wait_for 15 more_presses "$log" "$before"; then fail "$name" "no press before the server was killed"; return; fi
   ticks0=$(cpu_ticks "$PROGRAM_PID")
   start=$EPOCHREALTIME
   kill "$xvfb"
@@ -88,16 +70,16 @@ x_server_goes_away() {
   cpu=$(awk -v t="$(($(cpu_ticks "$PROGRAM_PID") - ticks0))" -v hz="$(getconf CLK_TCK)" -v s="$elapsed" \
     'BEGIN { printf "%.0f", 100 * t / hz / s }')
   if alive "$PROGRAM_PID"; then
-    fail "$name: still running ${elapsed} s after the server was killed, at ${cpu}% CPU"
+    fail "$name" "still running ${elapsed} s after the server was killed, at ${cpu}% CPU"
     stop_program
     return
   fi
   wait "$PROGRAM_PID" 2>/dev/null || status=$?
   # An exit status is fine; death by a signal (a crash on the way out) is not.
   if [ "$status" -gt 128 ]; then
-    fail "$name: the program ended ${elapsed} s after the server was killed, by signal $(kill -l "$status")"
+    fail "$name" "the program ended ${elapsed} s after the server was killed, by signal $(kill -l "$status")"
   else
-    pass "$name: the program exited with status $status ${elapsed} s after the server was killed"
+    pass "$name" "the program exited with status $status ${elapsed} s after the server was killed"
   fi
 }
 
@@ -106,12 +88,12 @@ receiver_closes() {
   local name="receiver closes between two presses" first="$WORK/first.log" second="$WORK/second.log" reasons=""
   : >"$first"
   : >"$second"
-  if ! start_receiver "$first" "key receiver $$ first"; then fail "$name: the receiver did not appear"; return; fi
+  if ! start_receiver "$first" "key receiver $$ first"; then fail "$name" "the receiver did not appear"; return; fi
   local first_pid=$RECEIVER_PID
-  if ! start_run 1 "$F5_ENTRY"; then fail "$name: the program window did not appear"; return; fi
+  if ! start_run 1 "$F5_ENTRY"; then fail "$name" "the program window did not appear"; return; fi
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
   if ! wait_for 15 more_presses "$first" 0; then
-    fail "$name: no press reached the first receiver"
+    fail "$name" "no press reached the first receiver"
     stop_program
     return
   fi
@@ -124,7 +106,7 @@ receiver_closes() {
   fi
   alive "$PROGRAM_PID" || reasons+=" the program exited;"
   has_box && reasons+=" an error box is open;"
-  if [ -z "$reasons" ]; then pass "$name: the run went on into the second receiver"; else fail "$name:$reasons"; fi
+  if [ -z "$reasons" ]; then pass "$name" "the run went on into the second receiver"; else fail "$name" "${reasons# }"; fi
   stop_program
   stop_pids "$RECEIVER_PID"
 }
@@ -133,11 +115,12 @@ receiver_closes() {
 expect_error_box() {
   local name=$1 interval=$2 entry=$3 before box reasons=""
   before=$(presses "$LOG")
-  if ! start_run "$interval" "$entry"; then fail "$name: the program window did not appear"; return; fi
+  if ! start_run "$interval" "$entry"; then fail "$name" "the program window did not appear"; return; fi
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
-  # Long: the program takes seconds of CPU to take in the 10 000 typed keys of the longest entry.
-  if ! wait_for 30 has_box; then
-    fail "$name: no error box appeared$(alive "$PROGRAM_PID" || echo ' (the program exited)')"
+  # Long: the program takes seconds of CPU to take in the 10 000 typed keys of the longest entry, and on a
+  # loaded machine those seconds stretch to a minute.
+  if ! wait_for 120 has_box; then
+    fail "$name" "no error box appeared$(alive "$PROGRAM_PID" || echo ' (the program exited)')"
     stop_program
     return
   fi
@@ -154,7 +137,7 @@ expect_error_box() {
   fi
   alive "$PROGRAM_PID" || reasons+=" the program exited;"
   [ "$(presses "$LOG")" -eq "$before" ] || reasons+=" $(($(presses "$LOG") - before)) key presses reached the receiver;"
-  if [ -z "$reasons" ]; then pass "$name: one error box, no press, the run went on"; else fail "$name:$reasons"; fi
+  if [ -z "$reasons" ]; then pass "$name" "one error box, no press, the run went on"; else fail "$name" "${reasons# }"; fi
   stop_program
 }
 
@@ -162,13 +145,13 @@ expect_error_box() {
 expect_quiet() {
   local name=$1 interval=$2 entry=$3 before reasons=""
   before=$(presses "$LOG")
-  if ! start_run "$interval" "$entry"; then fail "$name: the program window did not appear"; return; fi
+  if ! start_run "$interval" "$entry"; then fail "$name" "the program window did not appear"; return; fi
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
   sleep 3.5
   has_box && reasons+=" an error box appeared;"
   alive "$PROGRAM_PID" || reasons+=" the program exited;"
   [ "$(presses "$LOG")" -eq "$before" ] || reasons+=" $(($(presses "$LOG") - before)) key presses reached the receiver;"
-  if [ -z "$reasons" ]; then pass "$name: no press and no error box in 3.5 s"; else fail "$name:$reasons"; fi
+  if [ -z "$reasons" ]; then pass "$name" "no press and no error box in 3.5 s"; else fail "$name" "${reasons# }"; fi
   stop_program
 }
 
@@ -178,7 +161,7 @@ receiver_closes
 LOG="$WORK/receiver.log"
 : >"$LOG"
 if ! start_receiver "$LOG" "key receiver $$ main"; then
-  fail "the receiver window did not appear"
+  fail "receiver" "the receiver window did not appear"
 else
   # Nines, not zeros: leading zeros would make a valid number of any length.
   long_entry="x=$(printf '%9997s' '' | tr ' ' 9);"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the built programs carry the exploit mitigations cmake/hardening.cmake asks for.
-# shellcheck disable=SC2317 # the helpers run through wait_for, tally, check and the EXIT trap
+# shellcheck disable=SC2317 # the helpers run through check and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"

@@ -6,10 +6,8 @@ set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit 2
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+start_test reproducible
 
-WORK=$(mktemp -d /tmp/timedkey-reproducible.XXXXXX)
 shipped=build/windows-i686
 zip=timedkey-1.0.0.0-win32.zip
 

@@ -15,22 +15,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-PROGRAM=build/linux/timedkey
-RECEIVER=build/linux/tests/e2e/key_receiver
-TITLE="橙枫纸鸢定时按键工具"
-# shellcheck disable=SC2016 # the $ is the hex prefix the key box takes
-F5_ENTRY='vk_F5=$74;'
+PROGRAM=$LINUX_PROGRAM
+RECEIVER=$LINUX_RECEIVER
 # Memory that may come and go without being a leak: allocator pools, font and glyph caches.
 RSS_NOISE_KB=2048
-for binary in "$PROGRAM" "$RECEIVER"; do
-  [ -x "$binary" ] || { echo "soak: $binary is missing; build the linux preset first" >&2; exit 2; }
-done
-
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-ensure_display
-
-WORK=$(mktemp -d /tmp/timedkey-soak.XXXXXX)
+start_linux_test soak
 LOG="$WORK/receiver.log"
 : >"$LOG"
 
@@ -50,20 +39,12 @@ if ! receiver_window=$(await_window 15 --onlyvisible --name "^key receiver $$ so
   finish
 fi
 
-xdotool windowfocus --sync "$program_window"
-xdotool key ctrl+a
-xdotool type 1
-xdotool key Tab
-xdotool type "$F5_ENTRY"
-xdotool key Tab
+fill_in_run "$program_window" 1 type "$F5_ENTRY"
 start=$(now)
 xdotool key space
 xdotool windowfocus --sync "$receiver_window"
 # Both cores busy for the whole run: ticks must not be lost or doubled when the program waits for a CPU.
-for _ in 1 2; do
-  sh -c 'while :; do :; done' &
-  PIDS+=("$!")
-done
+start_busy_loops 2
 
 # The program's memory after start-up has settled, to compare the end with.
 if ! wait_for 60 at_least_lines " press " 20; then

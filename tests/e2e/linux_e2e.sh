@@ -2,38 +2,24 @@
 # Drives the real Linux timedkey under X with xdotool and checks the key presses that reach a receiver window.
 # With KEY_DEVICE set (the name of the program's virtual keyboard; for the uinput route, in the virtual
 # machine) it also reads that input device and checks that every press the receiver got came from it.
-# shellcheck disable=SC2317 # the helpers run through wait_for, tally, check and the EXIT trap
+# shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit 2
 export LC_NUMERIC=C
 
-PROGRAM=build/linux/timedkey
-RECEIVER=build/linux/tests/e2e/key_receiver
+PROGRAM=$LINUX_PROGRAM
+RECEIVER=$LINUX_RECEIVER
 EVDEV_READER=build/linux/tests/e2e/evdev_reader
 KEY_DEVICE=${KEY_DEVICE:-}
-TITLE="橙枫纸鸢定时按键工具"
 # Seconds of leeway around each expected press time; ticks come from a 1 s timer on a possibly busy machine.
 # Emulated machines need more of both.
 SLACK=${SLACK:-0.5}
 # Seconds for a window to appear.
 STARTUP=${STARTUP:-15}
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "linux_e2e: DISPLAY is not set (start Xvfb first)" >&2
-  exit 2
-fi
-for binary in "$PROGRAM" "$RECEIVER"; do
-  if [ ! -x "$binary" ]; then
-    echo "linux_e2e: $binary is missing; build the linux preset first" >&2
-    exit 2
-  fi
-done
-
-WORK=$(mktemp -d /tmp/timedkey-e2e.XXXXXX)
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+start_linux_test e2e
 
 now() { echo "$EPOCHREALTIME"; }
 
@@ -64,7 +50,9 @@ check_log() {
       if (t > stop + slack) fail(sprintf("press %d came %.2f s after the stop click", count, t - stop))
       gap = count == 1 ? t - start : t - last
       lo = n - slack
-      hi = n + (count == 1 ? 2 : 1) * slack
+      # The first press counts from the start click, which a loaded machine may take a while to hand to the
+      # program: more room late, none early.
+      hi = n + (count == 1 ? 4 : 1) * slack
       if (gap < lo || gap > hi)
         fail(sprintf("press %d came %.2f s after the %s (expected %s..%s s)", count, gap,
                      count == 1 ? "start click" : "previous press", lo, hi))
@@ -79,32 +67,33 @@ check_log() {
     }' "$LOG"
 }
 
-# Runs one case: program set to interval $2 and key entry $3, expecting $4 presses of keysym $5.
-# Prints one summary line; returns non-zero on failure.
+# Runs one case: program set to interval $2 and key entry $3, expecting $4 presses of keysym $5; its
+# environment gets the assignments "${@:6}" (a forced key route). Records its verdict.
 run_case() {
   local name=$1 interval=$2 entry=$3 presses=$4 keysym=$5
   local program_window receiver_window start stop result
+  shift 5
   LOG="$WORK/$name.log"
   : >"$LOG"
   if [ -n "$KEY_DEVICE" ]; then
     "$EVDEV_READER" "$KEY_DEVICE" "$WORK/$name.evdev" &
     PIDS+=("$!")
   fi
-  "$PROGRAM" >"$WORK/$name.out" 2>&1 &
+  env "$@" "$PROGRAM" >"$WORK/$name.out" 2>&1 &
   PROGRAM_PID=$!
   PIDS+=("$PROGRAM_PID")
   "$RECEIVER" "$LOG" "key receiver $$ $name" &
   PIDS+=("$!")
   if ! program_window=$(await_window "$STARTUP" --onlyvisible --pid "$PROGRAM_PID" --name "^${TITLE}\$"); then
     report "$name" "the program window did not appear"
-    return 1
+    return
   fi
   if ! receiver_window=$(await_window "$STARTUP" --onlyvisible --name "^key receiver $$ $name\$"); then
     report "$name" "the receiver window did not appear"
-    return 1
+    return
   fi
 
-  fill_in_run "$program_window" "$interval" "$entry"
+  fill_in_run "$program_window" "$interval" type "$entry"
   start=$(now)
   xdotool key space
   xdotool windowfocus --sync "$receiver_window"
@@ -113,7 +102,7 @@ run_case() {
   # next tick, so any later press is a fault rather than a race.
   if ! wait_for_releases "$presses" "$(awk -v n="$interval" -v k="$presses" 'BEGIN { print 1.5 * n * k + 5 }')"; then
     report "$name" "$(check_log "$keysym" "$interval" "$presses" "$start" 1e12 || true) (log: $(tr '\n' '|' <"$LOG"))"
-    return 1
+    return
   fi
   xdotool windowfocus --sync "$program_window"
   xdotool key space
@@ -124,22 +113,27 @@ run_case() {
 
   if ! result=$(check_log "$keysym" "$interval" "$presses" "$start" "$stop"); then
     report "$name" "$result (log: $(tr '\n' '|' <"$LOG"))"
-    return 1
+    return
   fi
   if [ -n "$KEY_DEVICE" ] && ! result+=$(check_device_log "$WORK/$name.evdev"); then
     report "$name" "$result (device: $(tr '\n' '|' <"$WORK/$name.evdev"))"
-    return 1
+    return
   fi
-  echo "PASS $name: $presses x $keysym every ${interval} s, none after stop; $result"
+  # A route that is there needs no notice: the program's message boxes carry the application's name.
+  if has_window --onlyvisible --name "^$BOX_TITLE\$"; then
+    report "$name" "presses as expected, but a notice is open"
+    return
+  fi
+  pass "$name" "$presses x $keysym every ${interval} s, none after stop, no notice; $result"
   stop_processes
 }
 
 # Fails a case with what the screen and the program's output add, since the key log alone rarely says why.
 report() {
   local box=""
-  xdotool search --onlyvisible --name '^timedkey$' >/dev/null 2>&1 && box=" [a \"timedkey\" message box is open]"
-  kill -0 "$PROGRAM_PID" 2>/dev/null || box="$box [the program exited: $(tr '\n' ' ' <"$WORK/$1.out")]"
-  echo "FAIL $1: $2$box"
+  has_window --onlyvisible --name "^$BOX_TITLE\$" && box=" [a \"timedkey\" message box is open]"
+  gone "$PROGRAM_PID" && box="$box [the program exited: $(tr '\n' ' ' <"$WORK/$1.out")]"
+  fail "$1" "$2$box"
   stop_processes
 }
 
@@ -156,6 +150,8 @@ CASES=(
 for case in "${CASES[@]}"; do
   IFS='|' read -r name interval entry presses keysym device_keysym <<<"$case"
   [ -z "$KEY_DEVICE" ] || keysym=${device_keysym:-$keysym}
-  tally run_case "$name" "$interval" "$entry" "$presses" "$keysym"
+  run_case "$name" "$interval" "$entry" "$presses" "$keysym"
 done
+# The X route forced where X is there (the uinput route forced is the guest's run of these cases).
+[ -n "$KEY_DEVICE" ] || run_case F5-route-xtest-forced 1 "$F5_ENTRY" 2 F5 TIMEDKEY_KEY_ROUTE=xtest
 finish

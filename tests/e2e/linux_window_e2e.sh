@@ -1,25 +1,17 @@
 #!/usr/bin/env bash
 # Checks the Linux timedkey window from outside: caption, size, place, frame buttons, key box rows and website link.
-# shellcheck disable=SC2317 # the helpers run through wait_for, tally, check and the EXIT trap
+# shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.."
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-ensure_display
+start_linux_test window-e2e
 
-PROGRAM=build/linux/timedkey
-RECEIVER=build/linux/tests/e2e/key_receiver
-TITLE="橙枫纸鸢定时按键工具"
+PROGRAM=$LINUX_PROGRAM
+RECEIVER=$LINUX_RECEIVER
 SCREENSHOT=build/screenshots/window-linux.png
-for binary in "$PROGRAM" "$RECEIVER"; do
-  [ -x "$binary" ] || { echo "linux_window_e2e: $binary is missing; build the linux preset first" >&2; exit 2; }
-done
 # The address is a build setting, so the expected one comes from the build that is tested.
 ADDRESS=$(sed -n 's/^TIMEDKEY_WEBSITE_ADDRESS:[A-Z]*=//p' build/linux/CMakeCache.txt)
-
-WORK=$(mktemp -d /tmp/timedkey-window-e2e.XXXXXX)
 
 releases() { count_lines ' release '; }
 more_releases() { [ "$(releases)" -ge "$1" ]; }
@@ -42,12 +34,8 @@ start_both() {
 
 # Sets a 1 s interval, picks the key with the xdotool command given, starts and focuses the receiver.
 start_run() {
-  xdotool windowfocus --sync "$PROGRAM_WINDOW"
-  xdotool key ctrl+a
-  xdotool type 1
-  xdotool key Tab
-  xdotool "$@"
-  xdotool key Tab space
+  fill_in_run "$PROGRAM_WINDOW" 1 "$@"
+  xdotool key space
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
 }
 
@@ -92,6 +80,28 @@ row 128 by Down x129|--repeat 129 --delay 5 Down|9
 row 52 by Down x52|--repeat 52 --delay 5 Down|F5
 row 52 by Up x76 from the last|--repeat 128 --delay 5 Down key --repeat 76 --delay 5 Up|F5
 EOF
+
+# --- Return typed into the key box runs the typed entry and adds no row: the list keeps its 128 rows, so
+# that after the run the 129th Down from there still finds the last row, 9, as shipped.
+reasons=""
+if start_both return; then
+  start_run type 'vk_A=65;' key Return
+  wait_for 20 more_releases 2 || reasons+=" fewer than 2 presses of the typed entry within 20 s;"
+  typed=$(pressed_keysyms)
+  [ "$typed" = a ] || reasons+=" the typed entry pressed '$typed', expected 'a';"
+  # Stop (the start button keeps the keyboard), back to the key box, the last row, start again.
+  xdotool windowfocus --sync "$PROGRAM_WINDOW"
+  xdotool key space
+  mark=$(wc -l <"$LOG")
+  xdotool key shift+Tab key --repeat 129 --delay 5 Down key Tab space
+  xdotool windowfocus --sync "$RECEIVER_WINDOW"
+  wait_for 20 more_releases $(($(releases) + 2)) || reasons+=" fewer than 2 presses of the last row within 20 s;"
+  last=$(tail -n +"$((mark + 1))" "$LOG" | awk '$2 == "press" { print $3 }' | sort -u | tr '\n' ' ' | sed 's/ $//')
+  [ "$last" = 9 ] || reasons+=" the 129th Down then pressed '$last', expected '9' (the list grew or shifted);"
+  result "return in the key box" "$reasons" "typed entry pressed '$typed', then the last row pressed '$last'"
+else
+  result "return in the key box" " the program or receiver window did not appear" ""
+fi
 
 # --- The website link, clicked while a run goes on.
 reasons=""

@@ -8,22 +8,19 @@ set -uo pipefail
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
-PROGRAM=build/linux/timedkey
-TITLE="橙枫纸鸢定时按键工具"
-# The program's message boxes carry the application title.
-BOX_TITLE="timedkey"
+PROGRAM=$LINUX_PROGRAM
 # How long the count of windows must hold once the window is there: a second notice would come at once,
 # from the same start-up, or from a tick (the first is 10 s away, but no run is started).
 SETTLE=3
+# Seconds for weston and the program's windows to appear: a first start of Qt on a loaded machine is slow.
+STARTUP=60
 
 if [ ! -x "$PROGRAM" ]; then
   echo "wayland_e2e: $PROGRAM is missing; build the linux preset first" >&2
   exit 2
 fi
 
-WORK=$(mktemp -d /tmp/timedkey-wayland.XXXXXX)
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+start_test wayland
 chmod 700 "$WORK"
 export XDG_RUNTIME_DIR=$WORK WAYLAND_DISPLAY=timedkey-e2e
 # The program must find Wayland by itself, and no X display may stand in for it.
@@ -32,7 +29,7 @@ unset DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE TIMEDKEY_KEY_ROUTE
 # --debug offers the scene graph: every view with its role, client PID and title, as the compositor sees it.
 weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --debug --log="$WORK/weston.log" 2>/dev/null &
 PIDS+=("$!")
-if ! wait_for 20 test -S "$WORK/$WAYLAND_DISPLAY"; then
+if ! wait_for "$STARTUP" test -S "$WORK/$WAYLAND_DISPLAY"; then
   echo "FAIL: weston did not start ($(tail -n 3 "$WORK/weston.log" | tr '\n' ' '))"
   exit 1
 fi
@@ -52,7 +49,7 @@ run_case() {
   env "$@" "$PROGRAM" >"$WORK/$name.out" 2>&1 &
   pid=$!
   PIDS+=("$pid")
-  wait_for 20 windows_shown "$pid" "$notices"
+  wait_for "$STARTUP" windows_shown "$pid" "$notices"
   sleep "$SETTLE"
   main=$(toplevels "$pid" "$TITLE")
   boxes=$(toplevels "$pid" "$BOX_TITLE")

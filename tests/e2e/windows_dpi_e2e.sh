@@ -6,9 +6,8 @@ set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/wine.sh
 source "$(dirname "$0")/../lib/wine.sh"
 cd "$(dirname "$0")/../.." || exit 2
-wine_setup
+start_windows_test
 
-TITLE="橙枫纸鸢定时按键工具"
 PROBE="build/${WINDOWS_PRESET}/tests/e2e/layout_probe.exe"
 for binary in "$PROGRAM" "$PROBE"; do
   [ -f "$binary" ] || { echo "windows_dpi_e2e: missing $binary: build preset ${WINDOWS_PRESET} first" >&2; exit 2; }

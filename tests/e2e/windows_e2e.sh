@@ -3,10 +3,9 @@
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/wine.sh
 source "$(dirname "$0")/../lib/wine.sh"
-cd "$(dirname "$0")/../.."
-wine_setup
+cd "$(dirname "$0")/../.." || exit 2
+start_windows_test
 
-TITLE="橙枫纸鸢定时按键工具"
 for binary in "$PROGRAM" "$RECEIVER"; do
   [ -f "$binary" ] || { echo "missing $binary: build preset ${WINDOWS_PRESET} first" >&2; exit 1; }
 done
@@ -14,10 +13,7 @@ done
 WORK="$(mktemp -d /tmp/timedkey-windows-e2e.XXXXXX)"
 LOG="$WORK/receiver.log"
 
-# On the program the click lands on bare form background.
-activate_program() { click_until_logged "$PROGRAM_WINDOW" 30 100 ' blur$'; }
-
-start_receiver || { echo "FAIL: key receiver window did not appear"; exit 1; }
+start_receiver || { fail "receiver" "the key receiver window did not appear"; finish; }
 start_focus_checked=""
 # Case table: name | key box entry | virtual key | scan code | extended bit. Code 300 is beyond a byte, so
 # only its low byte can reach the receiver; MapVirtualKeyW knows no key 300 and gives scan code 0.
@@ -28,28 +24,19 @@ while IFS='|' read -r name entry vk scan ext; do
     continue
   fi
   # The interval box (an EDIT whose parent is the form) should take the keyboard at start.
-  if interval_box_focused; then at_start=""; else at_start=" interval box does not have the keyboard focus"; fi
+  if wait_for 15 interval_box_focused; then at_start=""; else at_start=" interval box does not have the keyboard focus"; fi
   if [ -z "$start_focus_checked" ]; then
     start_focus_checked=1
     record "focus at start" "$at_start" "focus: $FOCUSED"
   fi
-  # Windows may hold the focus on the interval box before X has moved its input focus to the new window, and
-  # keys typed in that gap are lost: a click into the box settles both.
-  xdotool mousemove --window "$PROGRAM_WINDOW" 140 32 click 1
-  wait_for 15 interval_box_focused || reasons+=" clicking the interval box did not focus it;"
-  xdotool key Home shift+End
-  xdotool type --delay 20 "1"
-  xdotool key Tab
-  xdotool type --delay 20 "$entry"
-  xdotool key Tab
-  start_button_focused || reasons+=" Tab did not reach the start button (focus: $FOCUSED);"
+  fill_in_windows_run 1 type --delay 20 "$entry"
   xdotool key space
 
   activate_receiver || reasons+=" receiver did not get the focus;"
   first=$(count_lines ' focus$')
   sleep 4.5 # the rate itself is measured: this span holds some 4 presses at one per second
   activate_program || reasons+=" program did not get the focus back;"
-  probe_focus
+  wait_for 15 start_button_focused || reasons+=" the start button did not have the keyboard back;"
   focus_at_stop="$FOCUSED"
   xdotool key space
   activate_receiver || reasons+=" receiver did not get the focus after stopping;"

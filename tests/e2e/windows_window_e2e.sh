@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Checks the Windows timedkey window under Wine from outside: caption, size, place, frame buttons and key box rows.
-# shellcheck disable=SC2317 # the helpers run through wait_for, tally, check and the EXIT trap
+# shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib/wine.sh
 source "$(dirname "$0")/../lib/wine.sh"
 cd "$(dirname "$0")/../.."
-wine_setup
+start_windows_test
 
-TITLE="橙枫纸鸢定时按键工具"
 SCREENSHOT=build/screenshots/window-windows.png
 for binary in "$PROGRAM" "$RECEIVER"; do
   [ -f "$binary" ] || { echo "windows_window_e2e: missing $binary: build preset ${WINDOWS_PRESET} first" >&2; exit 2; }
@@ -18,8 +17,21 @@ LOG="$WORK/receiver.log"
 # Key-up lines after line $1 of the log.
 ups_after() { tail -n +"$(($1 + 1))" "$LOG" | grep -c '^[0-9.]* up ' || true; }
 more_ups_after() { [ "$(ups_after "$1")" -ge "$2" ]; }
+# The distinct virtual keys pressed after line $1 of the log, space separated.
+pressed_after() { tail -n +"$(($1 + 1))" "$LOG" | awk '$2 == "down" { print $3 }' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
+# Starts the run (the start button has the keyboard), activates the receiver and waits for 2 presses of $1
+# (what was picked, for the reasons); sets PRESSED (the virtual keys it got) and PRESSES.
+run_into_receiver() {
+  local mark
+  xdotool key space
+  activate_receiver || reasons+=" the receiver did not get the focus;"
+  mark=$(wc -l <"$LOG")
+  wait_for 20 more_ups_after "$mark" 2 || reasons+=" fewer than 2 presses of $1 within 20 s;"
+  PRESSED=$(pressed_after "$mark")
+  PRESSES=$(ups_after "$mark")
+}
 
-start_receiver || { echo "FAIL: the key receiver window did not appear"; exit 1; }
+start_receiver || { fail "receiver" "the key receiver window did not appear"; finish; }
 
 # Each case starts from a fresh program.
 result() {
@@ -56,28 +68,37 @@ while IFS='|' read -r name keys vk; do
     result "$name" " the program window did not appear" ""
     continue
   fi
-  # A click on the interval box makes sure the keyboard starts there, whatever Wine activated; keys typed
-  # before Windows and X both moved the focus there would be lost.
-  xdotool mousemove --window "$PROGRAM_WINDOW" 140 32 click 1
-  wait_for 15 interval_box_focused || reasons+=" clicking the interval box did not focus it;"
-  xdotool key Home shift+End
-  xdotool type --delay 20 1
-  xdotool key Tab
   # shellcheck disable=SC2086 # the key arguments are split on purpose
-  xdotool key $keys
-  xdotool key Tab
-  # Space only once Windows has moved the keyboard to the button: under emulation it may not have yet.
-  wait_for 15 start_button_focused || reasons+=" Tab did not reach the start button (focus: $FOCUSED);"
-  xdotool key space
-  activate_receiver || reasons+=" the receiver did not get the focus;"
-  mark=$(wc -l <"$LOG")
-  wait_for 20 more_ups_after "$mark" 2 || reasons+=" fewer than 2 presses within 20 s;"
-  got=$(tail -n +"$((mark + 1))" "$LOG" | awk '$2 == "down" { print $3 }' | sort -u | tr '\n' ' ' | sed 's/ $//')
-  [ "$got" = "$vk" ] || reasons+=" pressed virtual keys '$got', expected '$vk';"
-  result "$name" "$reasons" "$(ups_after "$mark") presses of virtual key '$got'"
+  fill_in_windows_run 1 key $keys
+  run_into_receiver "the row"
+  [ "$PRESSED" = "$vk" ] || reasons+=" pressed virtual keys '$PRESSED', expected '$vk';"
+  result "$name" "$reasons" "$PRESSES presses of virtual key '$PRESSED'"
 done <<'EOF'
 row 128 by Down x129|--repeat 129 --delay 5 Down|57
 row 52 by Down x52|--repeat 52 --delay 5 Down|116
 EOF
+
+# --- Return typed into the key box runs the typed entry and adds no row: the list keeps its 128 rows, so
+# that after the run the 129th Down from there still finds the last row, 9 (virtual key 57), as shipped.
+reasons=""
+if start_program; then
+  fill_in_windows_run 1 type --delay 20 'vk_A=65;' key Return
+  run_into_receiver "the typed entry"
+  typed=$PRESSED
+  [ "$typed" = 65 ] || reasons+=" the typed entry pressed virtual keys '$typed', expected '65';"
+  # Stop (the start button keeps the keyboard), back to the key box, the last row, start again.
+  activate_program || reasons+=" the program did not get the focus back;"
+  wait_for 15 start_button_focused || reasons+=" the start button did not have the keyboard back;"
+  xdotool key space shift+Tab
+  wait_for 15 key_box_focused || reasons+=" shift+Tab did not reach the key box (focus: $FOCUSED);"
+  xdotool key --repeat 129 --delay 5 Down key Tab
+  wait_for 15 start_button_focused || reasons+=" Tab did not reach the start button (focus: $FOCUSED);"
+  run_into_receiver "the last row"
+  last=$PRESSED
+  [ "$last" = 57 ] || reasons+=" the 129th Down then pressed virtual keys '$last', expected '57' (the list grew or shifted);"
+  result "return in the key box" "$reasons" "typed entry pressed virtual key '$typed', then the last row '$last'"
+else
+  result "return in the key box" " the program window did not appear" ""
+fi
 
 finish

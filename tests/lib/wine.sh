@@ -1,20 +1,46 @@
-# Shell functions of the Windows tests under Wine: set-up, paths, the key receiver, the program, activation.
-# Sources harness.sh too; uses TITLE and LOG of the script.
+# The Windows build under Wine: one set-up, one environment, and driving the program as a user would.
+#
+#   wine_env          exports WINE (the loader), WINDOWS_PRESET (the build that runs here), WINEDEBUG and
+#                     WINEDLLOVERRIDES; 32-bit where this kernel runs 32-bit code (or WINEARCH=win32)
+#   setup_wine        wine_env and a Wine prefix (WINEPREFIX, made once per run unless given)
+#   start_windows_test  for a test script: EXIT trap, a display and setup_wine unless the caller did it
+#                     (scripts/test.sh does, once); sets PROGRAM and RECEIVER
+#   start_receiver, activate_receiver, launch_program, start_program, activate_program, stop_program
+#   probe_focus, interval_box_focused, key_box_focused, start_button_focused   what has the keyboard, as
+#                     Windows sees it
+#   fill_in_windows_run INTERVAL XDOTOOL-ARGS...  types a run into the program, up to the start button
+# Sources harness.sh too; uses LOG and WORK of the script.
 # shellcheck shell=bash disable=SC2034 # PROGRAM, RECEIVER and the *_WINDOW ids are read by the scripts
 
 # shellcheck source=tests/lib/harness.sh
 source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
-# Installs wine_cleanup for the exit, sets up Wine and a display unless the caller (scripts/test.sh) already
-# did, and sets PROGRAM and RECEIVER to the Windows build that runs here. OWN_PREFIX=1 marks a Wine prefix
-# made for this run alone.
-wine_setup() {
+# The 32-bit loader cannot start where the kernel has 32-bit emulation turned off; the 64-bit build of the
+# same sources then stands in for running the tests.
+wine_env() {
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ "${WINEARCH:-}" = win32 ] || /usr/lib/wine/wine --version >/dev/null 2>&1; then
+    export WINE=/usr/lib/wine/wine WINDOWS_PRESET=windows-i686
+    unset WINELOADER
+  else
+    export WINE=/usr/lib/wine/wine64 WINELOADER=/usr/lib/wine/wine64 WINDOWS_PRESET=windows-x86_64
+  fi
+}
+wineserver() { "$(dirname "$WINE")/wineserver" "$@"; }
+
+setup_wine() {
+  wine_env
+  export WINEPREFIX="${WINEPREFIX:-$(mktemp -d /tmp/timedkey-wine.XXXXXX)}"
+  "$WINE" wineboot -i >/dev/null 2>&1 || true
+  wineserver -w 2>/dev/null || true
+}
+
+# OWN_PREFIX=1 marks a Wine prefix made for this run alone.
+start_windows_test() {
   trap wine_cleanup EXIT
   trap 'exit 130' INT TERM
   if [ -z "${WINE:-}" ] || [ -z "${WINEPREFIX:-}" ] || [ -z "${WINDOWS_PRESET:-}" ]; then
     ensure_display
-    # shellcheck source=scripts/display.sh
-    source "$TESTS_LIB/../../scripts/display.sh"
     [ -n "${WINEPREFIX:-}" ] || OWN_PREFIX=1
     setup_wine
   fi
@@ -27,7 +53,7 @@ wine_setup() {
 wine_cleanup() {
   stop_processes
   if [ -n "${OWN_PREFIX:-}" ]; then
-    "$(dirname "$WINE")/wineserver" -k 2>/dev/null || true
+    wineserver -k 2>/dev/null || true
     rm -rf "$WINEPREFIX"
   fi
   cleanup
@@ -49,6 +75,8 @@ click_until_logged() {
 }
 # The receiver's window has nothing clickable, so a click on its client area only activates it.
 activate_receiver() { click_until_logged "$RECEIVER_WINDOW" 150 80 ' focus$'; }
+# On the program the click lands on bare form background; the control that had the keyboard keeps it.
+activate_program() { click_until_logged "$PROGRAM_WINDOW" 30 100 ' blur$'; }
 
 # Starts the key receiver logging to LOG; sets RECEIVER_PID and RECEIVER_WINDOW.
 start_receiver() {
@@ -58,8 +86,7 @@ start_receiver() {
   RECEIVER_WINDOW=$(await_window 60 --pid "$RECEIVER_PID" --name "^key receiver\$")
 }
 
-# Starts the program and waits for its window; sets PROGRAM_PID and PROGRAM_WINDOW. Apart from start_program
-# for the benchmark, which allows the focus change longer and goes on without it.
+# Starts the program and waits for its window; sets PROGRAM_PID and PROGRAM_WINDOW.
 launch_program() {
   "$WINE" "$PROGRAM" >/dev/null 2>&1 &
   PROGRAM_PID=$!
@@ -85,8 +112,32 @@ interval_box_focused() {
   probe_focus
   [[ "$FOCUSED" == "Edit TimedKeyForm $TITLE" ]]
 }
+# The key box (the EDIT of an editable drop-down) has the keyboard.
+key_box_focused() {
+  probe_focus
+  [[ "$FOCUSED" == "Edit ComboBox $TITLE" ]]
+}
 # The program's start button has the keyboard.
 start_button_focused() {
   probe_focus
   [[ "$FOCUSED" == "Button TimedKeyForm $TITLE" ]]
+}
+
+# As a user of the program's window: a click on the interval box makes sure the keyboard starts there,
+# whatever Wine activated (keys typed before Windows and X both moved the focus there would be lost); types
+# interval $1, Tab to the key box, where `xdotool "${@:2}"` picks the key, and Tab to the start button.
+# Each step waits until Windows has moved the keyboard on: under emulation and load it may lag behind the
+# keys. Adds what went wrong to the caller's reasons; the caller presses space.
+fill_in_windows_run() {
+  local interval=$1
+  shift
+  xdotool mousemove --window "$PROGRAM_WINDOW" 140 32 click 1
+  wait_for 15 interval_box_focused || reasons+=" clicking the interval box did not focus it (focus: $FOCUSED);"
+  xdotool key Home shift+End
+  xdotool type --delay 20 "$interval"
+  xdotool key Tab
+  wait_for 15 key_box_focused || reasons+=" Tab did not reach the key box (focus: $FOCUSED);"
+  xdotool "$@"
+  xdotool key Tab
+  wait_for 15 start_button_focused || reasons+=" Tab did not reach the start button (focus: $FOCUSED);"
 }

@@ -6,19 +6,17 @@ set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit 2
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+start_test package
 
-WORK=$(mktemp -d /tmp/timedkey-package.XXXXXX)
-deb=$(ls build/linux/timedkey_*.deb 2>/dev/null | head -n 1)
-zip=$(ls build/windows-i686/timedkey-*-win32.zip 2>/dev/null | head -n 1)
+deb=$(find build/linux -maxdepth 1 -name 'timedkey_*.deb' 2>/dev/null | head -n 1)
+zip=$(find build/windows-i686 -maxdepth 1 -name 'timedkey-*-win32.zip' 2>/dev/null | head -n 1)
 
 # --- Debian package
 lintian_clean() {
-  local output
+  local output line
   output=$(lintian --fail-on error --display-info "$deb" 2>&1 | grep -v 'root privileges')
   local status=${PIPESTATUS[0]}
-  [ -z "$output" ] || echo "$output" | sed 's/^/  lintian: /'
+  [ -z "$output" ] || while IFS= read -r line; do echo "  lintian: $line"; done <<<"$output"
   return "$status"
 }
 # Every library the program links comes from a package that Depends names.
@@ -81,10 +79,11 @@ readme_for_windows() {
     [ "$(grep -c $'\r$' "$WORK/readme.txt")" = "$(wc -l <"$WORK/readme.txt")" ] &&
     grep -q '管理员' "$WORK/readme.txt" && grep -q '无需安装' "$WORK/readme.txt"
 }
+sums_match() { (cd "$(dirname "$zip")" && sha256sum --quiet -c SHA256SUMS); }
 if [ -n "$zip" ]; then
   check "$zip holds timedkey.exe (the one built) and readme.txt only" zip_holds_program_and_readme
   check "the readme is UTF-8 with a byte-order mark, CRLF lines, and warns about administrators" readme_for_windows
-  check "SHA256SUMS beside the zip matches it" eval '(cd "$(dirname "$zip")" && sha256sum --quiet -c SHA256SUMS)'
+  check "SHA256SUMS beside the zip matches it" sums_match
   echo "$zip: $(stat -c %s "$zip") bytes; timedkey.exe: $(stat -c %s build/windows-i686/timedkey.exe) bytes"
 else
   check "a Windows zip exists (cmake --build --preset windows-i686)" false

@@ -19,9 +19,8 @@ source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
 repo=$PWD/build/package-repo
-deb=$(ls build/linux/timedkey_*.deb 2>/dev/null | head -n 1)
+deb=$(find build/linux -maxdepth 1 -name 'timedkey_*.deb' 2>/dev/null | head -n 1)
 receiver=$PWD/build/linux/tests/e2e/key_receiver
-title="橙枫纸鸢定时按键工具"
 if [ -z "$deb" ] || [ ! -x "$receiver" ]; then
   echo "install: build the linux preset and its package first (cmake --build --preset linux --target package)" >&2
   exit 2
@@ -72,10 +71,8 @@ if [ -z "${TIMEDKEY_GUEST:-}" ]; then
 fi
 
 # --- On the throwaway root.
-WORK=$(mktemp -d /tmp/timedkey-install.XXXXXX)
+start_test install
 chmod 755 "$WORK" # apt reads the lists as its own user
-trap cleanup EXIT
-trap 'exit 130' INT TERM
 read -r -a taken_away <<<"$(tr '\n' ' ' <"$repo/taken-away")"
 read -r -a missing <<<"$(tr '\n' ' ' <"$repo/missing")"
 
@@ -107,9 +104,11 @@ installed >"$WORK/before"
 # Exactly the package and what was taken away, no more and no less.
 apt_installs_what_is_missing() {
   local wanted
-  apt-get update -q >"$WORK/apt.log" 2>&1 &&
-    (cd "$(dirname "$deb")" && apt-get install -y -q ./"$(basename "$deb")") >>"$WORK/apt.log" 2>&1 ||
-    { sed -n '/unmet dependencies/,$p; /^E:/p' "$WORK/apt.log" | head -n 40; return 1; }
+  if ! apt-get update -q >"$WORK/apt.log" 2>&1 ||
+    ! (cd "$(dirname "$deb")" && apt-get install -y -q ./"$(basename "$deb")") >>"$WORK/apt.log" 2>&1; then
+    sed -n '/unmet dependencies/,$p; /^E:/p' "$WORK/apt.log" | head -n 40
+    return 1
+  fi
   installed >"$WORK/after"
   comm -13 "$WORK/before" "$WORK/after" >"$WORK/new"
   wanted=$(printf '%s\n' timedkey "${missing[@]}" | sort)
@@ -135,16 +134,14 @@ press_reaches_receiver() {
   PIDS+=("$PROGRAM_PID")
   "$receiver" "$LOG" "install receiver $$" &
   PIDS+=("$!")
-  program_window=$(await_window 120 --onlyvisible --pid "$PROGRAM_PID" --name "^${title}\$") &&
-    receiver_window=$(await_window 60 --onlyvisible --name "^install receiver $$\$") ||
-    { echo "  no window; program said: $(tr '\n' ' ' <"$WORK/program.out")"; return 1; }
+  if ! program_window=$(await_window 120 --onlyvisible --pid "$PROGRAM_PID" --name "^${TITLE}\$") ||
+    ! receiver_window=$(await_window 60 --onlyvisible --name "^install receiver $$\$"); then
+    echo "  no window; program said: $(tr '\n' ' ' <"$WORK/program.out")"
+    return 1
+  fi
   check "the program runs from the installed files" from_installed_files
-  xdotool windowfocus --sync "$program_window"
-  xdotool key ctrl+a
-  xdotool type 1
-  xdotool key Tab
-  xdotool type 'vk_F5        = $74;'
-  xdotool key Tab space
+  fill_in_run "$program_window" 1 type "$F5_ENTRY"
+  xdotool key space
   xdotool windowfocus --sync "$receiver_window"
   wait_for 120 at_least_lines ' release F5 ' 1 || { echo "  receiver log: $(tr '\n' '|' <"$LOG")"; return 1; }
 }

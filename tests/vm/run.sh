@@ -7,7 +7,8 @@
 # machine's root read-only under a tmpfs overlay: it runs exactly the programs installed here, and whatever
 # it installs or changes is thrown away. The checkout is shared writable at its own path and COMMAND runs as
 # root in the current directory; its output is shown and its exit status is returned (124 on a timeout).
-# Kernel and initramfs are kept in build/vm/ of the checkout, so later runs boot at once.
+# Kernel and initramfs are kept in build/vm/ of the checkout, so later runs boot at once; the initramfs is
+# made again when anything that goes into it changes (init, the module list, the kernel version, busybox).
 set -euo pipefail
 
 timeout=1800
@@ -33,18 +34,20 @@ esac
 vm="$checkout/build/vm"
 mkdir -p "$vm"
 
-# The kernel package that the installed release's metapackage names, unpacked; printed as its version.
+# The kernel package that the installed release's metapackage names, unpacked; its version in
+# kernel/version. Unpacked again when the metapackage names another.
 prepare_kernel() {
   local package
-  if [ ! -s "$vm/kernel/version" ]; then
-    package=$(apt-cache depends linux-image-amd64 | sed -n 's/^ *Depends: \(linux-image-[^ ]*\)$/\1/p' | head -n 1)
-    [ -n "$package" ] || { echo "run.sh: no kernel package found (apt-get update first)" >&2; return 1; }
+  package=$(apt-cache depends linux-image-amd64 | sed -n 's/^ *Depends: \(linux-image-[^ ]*\)$/\1/p' | head -n 1)
+  [ -n "$package" ] || { echo "run.sh: no kernel package found (apt-get update first)" >&2; return 1; }
+  if [ ! -s "$vm/kernel/version" ] || [ "$(cat "$vm/kernel/package" 2>/dev/null)" != "$package" ]; then
     rm -rf "$vm/kernel" "$vm/download"
     mkdir -p "$vm/download"
     (cd "$vm/download" && apt-get download -q "$package" >/dev/null 2>&1)
     dpkg-deb -x "$vm"/download/*.deb "$vm/kernel"
     rm -rf "$vm/download"
     ls "$vm/kernel/lib/modules" >"$vm/kernel/version"
+    echo "$package" >"$vm/kernel/package"
   fi
 }
 
@@ -62,23 +65,41 @@ add_module() {
   echo "$2" >>"$3/modules/order"
 }
 
-# busybox, the guest's first process and the modules it loads, as a newc cpio archive.
+# What goes into the initramfs: busybox and the applets the guest's first process uses; the modules it
+# loads (the root comes over 9p on virtio; overlay makes it writable; the key tests need uinput and evdev).
+APPLETS=(sh mount insmod mkdir sed tr ln chroot ip hostname sync poweroff cat echo)
+MODULES=(virtio_pci 9pnet_virtio 9p overlay uinput evdev)
+
+# Names everything the image is made of, so that a change to any of it makes a new image.
+initramfs_key() {
+  {
+    echo "kernel $1"
+    echo "applets ${APPLETS[*]}"
+    echo "modules ${MODULES[*]}"
+    sha256sum /bin/busybox "$here/init" | cut -d' ' -f1
+    declare -f add_module prepare_initramfs
+  } | sha256sum | cut -d' ' -f1
+}
+
+# busybox, the guest's first process and the modules it loads, as a newc cpio archive; kept until its key
+# changes.
 prepare_initramfs() {
-  local version=$1 tree module
-  [ -s "$vm/initramfs.cpio.gz" ] && [ "$vm/initramfs.cpio.gz" -nt "$here/init" ] && return 0
+  local version=$1 key tree module applet
+  key=$(initramfs_key "$version")
+  [ -s "$vm/initramfs.cpio.gz" ] && [ "$(cat "$vm/initramfs.key" 2>/dev/null)" = "$key" ] && return 0
   tree=$(mktemp -d "$vm/initramfs.XXXXXX")
   mkdir -p "$tree/bin" "$tree/modules" "$tree/proc" "$tree/sys" "$tree/dev"
   cp /bin/busybox "$tree/bin/busybox"
-  for applet in sh mount insmod mkdir sed tr ln chroot ip hostname sync poweroff cat echo; do
+  for applet in "${APPLETS[@]}"; do
     ln -s busybox "$tree/bin/$applet"
   done
-  # The root comes over 9p on virtio; overlay makes it writable; the key tests need uinput and evdev.
-  for module in virtio_pci 9pnet_virtio 9p overlay uinput evdev; do
+  for module in "${MODULES[@]}"; do
     add_module "$version" "$module" "$tree" || return 1
   done
   install -m 755 "$here/init" "$tree/init"
   (cd "$tree" && find . | cpio -o -H newc --quiet | gzip -1) >"$vm/initramfs.cpio.gz.new"
   mv "$vm/initramfs.cpio.gz.new" "$vm/initramfs.cpio.gz"
+  echo "$key" >"$vm/initramfs.key"
   rm -rf "$tree"
 }
 
@@ -102,14 +123,14 @@ if [ -w /dev/kvm ]; then
   accel=(-accel kvm -cpu host)
 else
   # smap=off: with SMAP on, the guest kernel oopses on the return to 32-bit code and 32-bit Wine dies.
-  accel=(-accel tcg,thread=multi,tb-size=1024 -cpu max,smap=off)
+  accel=(-accel "tcg,thread=multi,tb-size=1024" -cpu "max,smap=off")
 fi
 cores=$(nproc)
 qemu=(qemu-system-x86_64 "${accel[@]}" -smp "$((cores < 4 ? cores : 4))" -m "$mem"
   -kernel "$vm/kernel/boot/vmlinuz-$version" -initrd "$vm/initramfs.cpio.gz"
   -append "console=ttyS0 quiet loglevel=3 panic=-1 tk.checkout=$checkout tk.job=${job#"$checkout"/}"
   -display none -monitor none -serial "file:$job/console" -no-reboot -nic none
-  -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap
+  -virtfs "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap"
   -virtfs "local,path=$checkout,mount_tag=checkout,security_model=none,multidevs=remap")
 
 timeout -s KILL "$timeout" "${qemu[@]}" &

@@ -4,22 +4,22 @@
 # windows-i686 preset built, with /usr/lib/wine/wine as its test emulator. Keeps a ready Wine prefix in
 # build/vm/ so that the next run skips the slow first start of Wine.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
-# shellcheck source=scripts/display.sh
-source scripts/display.sh
-
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win32
-export WINE=/usr/lib/wine/wine WINDOWS_PRESET=windows-i686 WINEPREFIX=/tmp/timedkey-wine32
-unset WINELOADER
-# Everything is emulated here: the tests wait up to this many times longer for what they poll.
+cd "$(dirname "$0")/../.." || exit 2
+# Everything is emulated here: the tests wait up to this many times longer for what they poll (set before
+# the harness, which takes 1 where none is given).
 export WAIT_SCALE=${WAIT_SCALE:-4}
+# shellcheck source=tests/lib/wine.sh
+source tests/lib/wine.sh
+
+export WINEARCH=win32 WINEPREFIX=/tmp/timedkey-wine32
+wine_env
 
 started=$EPOCHSECONDS
 elapsed() { echo "$((EPOCHSECONDS - started)) s"; }
 
 "$WINE" --version >/dev/null 2>&1 || { echo "32-bit Wine cannot start here: $("$WINE" --version 2>&1)"; exit 1; }
 start_display || exit 1
-trap 'stop_display; "$(dirname "$WINE")/wineserver" -k 2>/dev/null' EXIT
+trap 'stop_display; wineserver -k 2>/dev/null' EXIT
 
 saved="build/vm/wine32-prefix-$("$WINE" --version | tr -c 'A-Za-z0-9.\n' -).tar.zst"
 mkdir -p "$WINEPREFIX"
@@ -32,7 +32,7 @@ else
   # debugger named cannot start (without a name Wine would start its own).
   "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d no-debugger.exe /f \
     >/dev/null 2>&1
-  "$(dirname "$WINE")/wineserver" -w
+  wineserver -w
   tar -I 'zstd -3 -T0' -cf "$saved.new" -C "$WINEPREFIX" . && mv "$saved.new" "$saved"
   echo "32-bit Wine prefix made in $(elapsed)"
 fi
@@ -45,16 +45,16 @@ if [ "$(findmnt -n -o FSTYPE -T "$build")" = 9p ]; then
   cp -a "$build" /tmp/windows-i686 && mount --bind /tmp/windows-i686 "$build" || exit 1
 fi
 
-status=0
+# Each group prints its own cases; here a group counts as one case.
 run() {
   local begun=$EPOCHSECONDS
   echo "== $* (32-bit build, 32-bit Wine in the guest)"
-  "$@" || status=1
+  check "$*" "$@"
   echo "== $1 ${2:-}: $((EPOCHSECONDS - begun)) s"
 }
 run ctest --preset windows-i686
 for e2e in tests/e2e/windows*_e2e.sh; do
   run bash "$e2e"
 done
-echo "32-bit Windows tests in the guest: $(elapsed) in all"
-exit $status
+echo "32-bit Windows tests in the guest: $(elapsed) in all; test groups:"
+finish

@@ -8,16 +8,19 @@
 # cases; then sway (headless output, libinput input) with a Qt Wayland receiver of the tests' own. A reader
 # of the program's own input device checks that every press came from it, as a key down then up; a SIGKILL
 # between a key's down and up must leave no key down. Counts and order only: everything here is emulated.
+# The servers start from tests/lib/guest_servers.sh; the cases stay together here, past 200 lines, because
+# one guest boot (minutes under emulation) serves them all and they share the device checks.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../../lib/harness.sh
 source "$(dirname "$0")/../../lib/harness.sh"
+# shellcheck source=SCRIPTDIR/../../lib/guest_servers.sh
+source "$(dirname "$0")/../../lib/guest_servers.sh"
 cd "$(dirname "$0")/../../.." || exit 2
 
-PROGRAM=build/linux/timedkey
+PROGRAM=$LINUX_PROGRAM
 BIN=build/linux/tests/e2e
 DEVICE="timedkey virtual keyboard"
-TITLE="橙枫纸鸢定时按键工具"
 # Generous: the guest runs some 5-20 times slower than the machine.
 STARTUP=90
 
@@ -47,16 +50,6 @@ trap 'exit 130' INT TERM
 export SYSTEMD_IGNORE_CHROOT=1
 unset DISPLAY WAYLAND_DISPLAY XDG_SESSION_TYPE XKB_DEFAULT_LAYOUT XKB_DEFAULT_VARIANT
 
-# --- udev, with the key device's rule installed where `cmake --install` puts it.
-start_udev() {
-  cmake --install build/linux --component keydevice --prefix /usr/local >/dev/null || return 1
-  /lib/systemd/systemd-udevd 2>"$WORK/udevd.log" &
-  PIDS+=("$!")
-  wait_for 30 udevadm control --ping 2>/dev/null || return 1
-  udevadm trigger --action=add && udevadm settle --timeout=60
-}
-uinput_tagged_for_the_seat() { udevadm info --query=property --name=/dev/uinput | grep -q '^TAGS=.*:uaccess:'; }
-
 # --- SIGKILL in the middle of the presses: strace catches the program at its write number $1 to the key
 # device (each write one whole press: down, sync, up, sync) and kills it there, before the write; no key
 # may be left down, and the press is made whole or not at all. Starts the program on the uinput route and
@@ -78,34 +71,6 @@ device_released_at_its_end() {
   [ "$(awk '$2 != "found" { print $2, $3 }' "$1" | tail -n 3 | tr '\n' '|')" = "down $2|up $2|gone |" ]
 }
 
-# --- Xorg.
-start_xorg() {
-  cat >"$WORK/xorg.conf" <<'CONF'
-Section "ServerFlags"
-  Option "AutoAddDevices" "true"
-EndSection
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 16384
-EndSection
-Section "Screen"
-  Identifier "screen"
-  Device "dummy"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Modes "1280x1024"
-  EndSubSection
-EndSection
-CONF
-  Xorg :7 -config "$WORK/xorg.conf" -logfile "$WORK/Xorg.log" -nolisten tcp -noreset >/dev/null 2>&1 &
-  XORG_PID=$!
-  PIDS+=("$XORG_PID")
-  export DISPLAY=:7
-  wait_for "$STARTUP" xdpyinfo >/dev/null 2>&1
-}
-
 x_sigkill_case() {
   local reasons="" window receiver
   wait_for 30 no_program_device || reasons+=" a device of an earlier run is still there;"
@@ -120,8 +85,7 @@ x_sigkill_case() {
   window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || reasons+=" no program window;"
   receiver=$(await_window "$STARTUP" --onlyvisible --name "^key receiver kill\$") || reasons+=" no receiver window;"
   if [ -z "$reasons" ]; then
-    # shellcheck disable=SC2016 # $74 is the key box's hex prefix
-    fill_in_run "$window" 1 'vk_F5=$74;'
+    fill_in_run "$window" 1 type "$F5_ENTRY"
     xdotool key space
     xdotool windowfocus --sync "$receiver"
     wait_for "$STARTUP" gone "$KILLED_PID" || reasons+=" the program was not killed;"
@@ -153,45 +117,6 @@ x_signal_case() {
   wait_for 30 grep -q gone "$WORK/$1.evdev" || reasons+=" the device outlived the program;"
   record "x-$1-removes-the-device" "$reasons" "exit status $status, device: $(awk '{ print $2 }' "$WORK/$1.evdev" | tr '\n' ' ')"
   stop_case
-}
-
-# --- sway.
-start_sway() {
-  id wl >/dev/null 2>&1 || useradd -M -d /run/wl -U wl
-  install -d -m 700 -o wl -g wl /run/wl
-  chmod 755 "$WORK"
-  # Every keyboard French but the typer, whose keys name US places: what reaches a window shows whether the
-  # program pressed the key place that gives its character on the keyboard's layout.
-  printf '%s\n' 'xwayland disable' 'output HEADLESS-1 resolution 1280x800' 'seat seat0 keyboard_grouping none' \
-    'input type:keyboard xkb_layout fr' 'input "0:0:timedkey_tests_typer" xkb_layout us' >"$WORK/sway.conf"
-  chmod 644 "$WORK/sway.conf"
-  seatd -u wl -g wl >"$WORK/seatd.log" 2>&1 &
-  PIDS+=("$!")
-  export XDG_RUNTIME_DIR=/run/wl
-  WLR_BACKENDS=headless,libinput WLR_RENDERER=pixman LIBSEAT_BACKEND=seatd \
-    setpriv --reuid=wl --regid=wl --init-groups sway -c "$WORK/sway.conf" >"$WORK/sway.log" 2>&1 &
-  PIDS+=("$!")
-  wait_for "$STARTUP" compgen -G '/run/wl/sway-ipc.*.sock' >/dev/null || return 1
-  SWAYSOCK=$(compgen -G '/run/wl/sway-ipc.*.sock' | head -n 1)
-  WAYLAND_DISPLAY=$(basename "$(compgen -G '/run/wl/wayland-*' | grep -v lock | head -n 1)")
-  export SWAYSOCK WAYLAND_DISPLAY
-}
-sway_has_input() { swaymsg -t get_inputs 2>/dev/null | grep -q "\"name\": \"$1\""; }
-sway_has_window() { swaymsg -t get_tree 2>/dev/null | grep -q "\"name\": \"$1\""; }
-focus_in_sway() { swaymsg "[title=\"^$1\$\"] focus" >/dev/null; }
-
-# Starts the typer keyboard on a FIFO and waits until sway has taken it in.
-start_typer() {
-  mkfifo "$WORK/typer.in"
-  "$BIN/uinput_typer" "timedkey tests typer" <"$WORK/typer.in" >"$WORK/typer.out" 2>&1 &
-  PIDS+=("$!")
-  exec 8>"$WORK/typer.in"
-  wait_for "$STARTUP" sway_has_input "timedkey tests typer"
-}
-type_keys() {
-  local line
-  for line in "$@"; do echo "$line" >&8; done
-  wait_for "$STARTUP" grep -q "typed $line\$" "$WORK/typer.out"
 }
 
 # For case $1, once no device of an earlier case is left: a reader of the program's device (log
