@@ -1,23 +1,16 @@
 #!/usr/bin/env bash
 # The real Linux timedkey on an X display of its own, keyboard layouts set with setxkbmap: each run presses
 # the keys of the layout in force when it starts, into a receiver window that logs the X keycodes it gets.
-# shellcheck disable=SC2317 # the helpers run through wait_for, tally and the EXIT trap
+# shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
-PROGRAM=build/linux/timedkey
-RECEIVER=build/linux/tests/e2e/key_receiver
-TITLE="橙枫纸鸢定时按键工具"
+PROGRAM=$LINUX_PROGRAM
+RECEIVER=$LINUX_RECEIVER
 STARTUP=${STARTUP:-15}
 
-for binary in "$PROGRAM" "$RECEIVER"; do
-  if [ ! -x "$binary" ]; then
-    echo "layout_e2e: $binary is missing; build the linux preset first" >&2
-    exit 2
-  fi
-done
 for tool in setxkbmap xkbcomp; do
   if ! command -v "$tool" >/dev/null; then
     echo "layout_e2e: $tool is missing (x11-xkb-utils; run scripts/setup.sh)" >&2
@@ -25,16 +18,9 @@ for tool in setxkbmap xkbcomp; do
   fi
 done
 
-WORK=$(mktemp -d /tmp/timedkey-layout.XXXXXX)
-trap cleanup EXIT
-trap 'exit 130' INT TERM
-
 # The server's keymap changes under these cases: a display of their own leaves every other test alone.
-start_own_xvfb 10 1280x800x24 || {
-  echo "layout_e2e: Xvfb did not start" >&2
-  exit 2
-}
-export DISPLAY=$NEW_DISPLAY
+unset DISPLAY
+start_linux_test layout
 # The X server's own keymap decides, as on a desktop.
 unset XKB_DEFAULT_LAYOUT XKB_DEFAULT_VARIANT TIMEDKEY_KEY_ROUTE
 
@@ -111,22 +97,21 @@ case_z_row_follows_the_layout() {
   "$RECEIVER" "$LOG" "layout receiver $$" 2>"$WORK/receiver.err" &
   PIDS+=("$!")
   program_window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || {
-    echo "FAIL z-row-follows-the-layout: the program window did not appear"
-    return 1
+    record z-row-follows-the-layout " the program window did not appear;"
+    return
   }
   receiver_window=$(await_window "$STARTUP" --onlyvisible --name "^layout receiver $$\$") || {
-    echo "FAIL z-row-follows-the-layout: the receiver window did not appear"
-    return 1
+    record z-row-follows-the-layout " the receiver window did not appear;"
+    return
   }
   # Typed while the layout is still US; the start button then has the focus.
   fill_in_run "$program_window" 1 "vk_Z=90;"
-  local verdict=PASS
-  run_with_layout "$program_window" ru,us AB01 Cyrillic_ya || verdict=FAIL
-  [ "$verdict" = FAIL ] || run_with_layout "$program_window" de AD06 z fr AD02 z || verdict=FAIL
-  echo "$verdict z-row-follows-the-layout:$found"
+  local reasons=""
+  run_with_layout "$program_window" ru,us AB01 Cyrillic_ya || reasons=" a run pressed the wrong keys;"
+  [ -n "$reasons" ] || run_with_layout "$program_window" de AD06 z fr AD02 z || reasons=" a run pressed the wrong keys;"
   stop_processes
-  [ "$verdict" = PASS ]
+  record z-row-follows-the-layout "$reasons" "$found"
 }
 
-tally case_z_row_follows_the_layout
+case_z_row_follows_the_layout
 finish
