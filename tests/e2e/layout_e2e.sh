@@ -105,7 +105,7 @@ case_z_row_follows_the_layout() {
     return
   }
   # Typed while the layout is still US; the start button then has the focus.
-  fill_in_run "$program_window" 1 "vk_Z=90;"
+  fill_in_run "$program_window" 1 type "vk_Z=90;"
   local reasons=""
   run_with_layout "$program_window" ru,us AB01 Cyrillic_ya || reasons=" a run pressed the wrong keys;"
   [ -n "$reasons" ] || run_with_layout "$program_window" de AD06 z fr AD02 z || reasons=" a run pressed the wrong keys;"
