@@ -71,5 +71,6 @@ KeySender& ActiveKeySender() {
 }
 
 std::u16string KeyInputNotice() {
-    return KeyNoticeText(Chosen().choice.notice);
+    return KeyNoticeText(Chosen().choice.notice,
+                         KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled);
 }
