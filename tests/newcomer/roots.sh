@@ -69,7 +69,7 @@ in_root() {
     mount -t proc proc "$root/proc"
     mount --rbind /sys "$root/sys"
     mount --rbind /dev "$root/dev"
-    mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+    [ ! -d /tmp/.X11-unix ] || mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
     mount --bind "$archives" "$root/var/cache/apt/archives"
     for pair in $binds; do
       mkdir -p "$root${pair#*:}"

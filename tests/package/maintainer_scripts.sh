@@ -19,7 +19,14 @@ if [ ! -f "$deb" ]; then
   echo "maintainer_scripts: build the linux preset's package first (cmake --build --preset linux --target package)" >&2
   exit 2
 fi
+# On this machine: the module index of the guest's kernel (the kernel package has none), which the guest would
+# make far more slowly; then the same script in the guest.
 if [ -z "${TIMEDKEY_GUEST:-}" ]; then
+  kernel_package=build/vm/kernel
+  if [ -s "$kernel_package/version" ] &&
+    [ ! -s "$kernel_package/lib/modules/$(cat "$kernel_package/version")/modules.dep.bin" ]; then
+    depmod -b "$kernel_package" "$(cat "$kernel_package/version")"
+  fi
   exec bash tests/vm/run.sh --timeout 1200 -- bash tests/package/maintainer_scripts.sh
 fi
 
