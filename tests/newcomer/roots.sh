@@ -76,7 +76,7 @@ in_root() {
       mount --bind "${pair%%:*}" "$root${pair#*:}"
       mount -o remount,bind,ro "$root${pair#*:}"
     done
-    exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb DISPLAY="$DISPLAY" \
+    exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb DISPLAY="${DISPLAY:-}" \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
   ' in_root "$root" "$ROOTS_CACHE/apt/$release" "${ROOT_BINDS[*]}" "$@")
   if [ "$BASHPID" != "$$" ]; then exec "${enter[@]}"; fi

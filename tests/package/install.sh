@@ -30,21 +30,20 @@ start_root_display
 
 # --- The cases, for release $1 (codename) $2 (version).
 package_on() {
-  local codename=$1 tag="Debian $2 ($1)" root=$WORK/$1 name
-  name=$(basename "$deb")
+  local codename=$1 tag="Debian $2 ($1)" root=$WORK/$1 deb_name
+  deb_name=$(basename "$deb")
   step "$tag: a bare root (mmdebstrap --variant=apt) unpacked" new_root "$codename" "$root" || return
-  cp "$deb" "$root/tmp/$name"
-  chmod 644 "$root/tmp/$name"
+  cp "$deb" "$root/tmp/$deb_name"
+  chmod 644 "$root/tmp/$deb_name"
   installs() {
-    in_root "$codename" "$root" bash -c "apt-get update -q && cd /tmp && apt-get install -y -q ./$name &&
+    in_root "$codename" "$root" bash -c "apt-get update -q && cd /tmp && apt-get install -y -q ./$deb_name &&
       dpkg -L timedkey" >"$WORK/$codename-install.log" 2>&1 ||
-      { sed -n '/unmet dependencies/,$p; /^E:/p' "$WORK/$codename-install.log" | head -n 40 | tag_lines "$tag"
-        return 1; }
+      { tail -n 25 "$WORK/$codename-install.log" | tag_lines "$tag"; return 1; }
     grep '^/' "$WORK/$codename-install.log" >"$WORK/$codename-files"
     echo "  $tag: apt installed $(grep -c '^Setting up' "$WORK/$codename-install.log") packages"
     [ -x "$root/usr/bin/timedkey" ]
   }
-  step "$tag: apt-get install ./$name pulls in what is missing" installs || { remove_root "$root"; return; }
+  step "$tag: apt-get install ./$deb_name pulls in what is missing" installs || { remove_root "$root"; return; }
 
   local program_pid
   in_root "$codename" "$root" /usr/bin/timedkey >"$WORK/$codename-program.log" 2>&1 &
