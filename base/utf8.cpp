@@ -1,6 +1,8 @@
 // UTF-8 <-> UTF-16 conversion.
 #include "utf8.h"
 
+#include <cstdint>
+
 std::string ToUtf8(std::u16string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {

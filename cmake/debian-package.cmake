@@ -56,8 +56,11 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TIMEDKEY_WEBSITE_ADDRESS})
 # which no linker record shows; the program cannot open a window without it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# Without a Chinese face the labels show boxes; without an opener the website link does nothing.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils")
+# Without a Chinese face the labels show boxes; without an opener the website link does nothing; without
+# Qt's Wayland platform a Wayland session shows the window through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils, qt6-wayland")
+# On installing, the key device's module is loaded and its rule applied at once (see the script).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${linux_res}/postinst)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -12,10 +12,14 @@ struct NoticeText {
     bool explainsDevice; // ends with how to allow the key device
 };
 
-constexpr std::u16string_view kAllowDevice =
+constexpr std::u16string_view kInstallRule =
     u"\n\n要让按键送到所有程序，请允许使用按键设备：以 root 身份执行 "
     u"cmake --install build/linux --component keydevice（安装 udev 规则 70-timedkey-uinput.rules "
     u"和 uinput 模块的自动加载），然后注销并重新登录。";
+// The package's own scripts have loaded the module and applied the rule to the device; only a session
+// that began before that still lacks the access.
+constexpr std::u16string_view kRuleInstalled =
+    u"\n\n按键设备的 udev 规则 70-timedkey-uinput.rules 已经安装：注销并重新登录后，按键即可送到所有程序。";
 
 constexpr NoticeText kNoticeTexts[] = {
     {KeyNotice::X11ProgramsOnly,
@@ -54,11 +58,11 @@ std::optional<KeyRoute> ForcedKeyRoute(std::string_view name) {
     return std::nullopt;
 }
 
-std::u16string KeyNoticeText(KeyNotice notice) {
+std::u16string KeyNoticeText(KeyNotice notice, KeyDeviceRule rule) {
     const auto* it = std::find_if(std::begin(kNoticeTexts), std::end(kNoticeTexts),
                                   [notice](const NoticeText& entry) { return entry.notice == notice; });
     if (it == std::end(kNoticeTexts)) return {};
     std::u16string text(it->text);
-    if (it->explainsDevice) text += kAllowDevice;
+    if (it->explainsDevice) text += rule == KeyDeviceRule::Installed ? kRuleInstalled : kInstallRule;
     return text;
 }

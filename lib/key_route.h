@@ -38,5 +38,10 @@ SessionKind SessionKindOf(std::string_view waylandDisplay, std::string_view sess
 // The route named by TIMEDKEY_KEY_ROUTE ("xtest" or "uinput"); anything else asks for none in particular.
 std::optional<KeyRoute> ForcedKeyRoute(std::string_view name);
 
-// The notice's text, in the language of the window; empty for KeyNotice::None.
-std::u16string KeyNoticeText(KeyNotice notice);
+// How the key device's udev rule stands: installed with the program (its package, or cmake --install), or not
+// yet, as for a program run from its build.
+enum class KeyDeviceRule { Installed, NotInstalled };
+
+// The notice's text, in the language of the window; empty for KeyNotice::None. Where the key device would
+// help, it ends with the step that allows it, which depends on whether its rule is already installed.
+std::u16string KeyNoticeText(KeyNotice notice, KeyDeviceRule rule);

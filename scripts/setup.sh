@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs what timedkey needs on Debian 12; does nothing when all is there.
+# Installs what timedkey needs on Debian 12 or 13; does nothing when all is there.
 #   setup.sh run   only what building and running the Linux program takes
 #   setup.sh       everything the tests take as well (Wine, MinGW-w64, clang, packaging tools, ...)
 set -euo pipefail
 
-# Building and running the Linux program. The Qt platform plugins are loaded at run time, and a Chinese
-# face keeps the labels from showing as boxes; xdg-open serves the website link.
+# Building and running the Linux program. The key routes take XTest, and libxkbcommon and the Wayland client
+# library for the keymap in force. The Qt platform plugins (X and Wayland, so that a Wayland session gets
+# a native window) are loaded at run time, and a Chinese face keeps the labels from showing as boxes;
+# xdg-open serves the website link. The same names serve Debian 12 and 13.
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libx11-dev libxtst-dev
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev
+  libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev
   fonts-wqy-microhei xdg-utils
 )
 test_packages=(
@@ -20,10 +23,11 @@ test_packages=(
   clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream faketime zip unzip
   qemu-system-x86 busybox-static cpio zstd
-  # Key routes on Linux: libxkbcommon for layout-aware key positions, the Wayland client library for the
-  # session's keymap, Qt's Wayland platform; weston, sway, Xorg with libinput and udev for their tests.
-  libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev qt6-wayland
-  weston sway seatd xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput udev strace
+  # Bare Debian roots, where the newcomer's commands and the package are tried as users start.
+  mmdebstrap
+  # Wayland and the kernel's key device: weston, sway, Xorg with libinput and udev for their tests; the
+  # module loader for the package's install scripts in the test guest.
+  weston sway seatd xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput udev strace kmod
 )
 
 case "${1:-test}" in

@@ -50,12 +50,17 @@ done
 # --- What users download: the Debian package and the Windows zip (built with the windows-i686 preset above).
 run cmake --build --preset linux --target package
 run bash tests/package/checks.sh
+# --- From where users start: bare Debian 12 and 13 roots. A newcomer's README run command in a fresh clone
+# (and the unit tests on Debian 13); the package installed, run and purged.
+run bash tests/newcomer/newcomer.sh
+run bash tests/package/install.sh
 
 # --- In the virtual machine, what this machine's kernel cannot do. The kernel's key route (uinput): the real
 # program through Xorg (libinput hot-plug) and through sway, with receivers and a reader of its device.
 run bash tests/vm/run.sh --timeout 1800 -- bash tests/e2e/guest/uinput_keys.sh
-# The package installed, run and removed in the guest's throwaway root.
-run bash tests/package/install.sh
+# The package's install scripts: the key device's module loaded and its rule applied, and nothing failing
+# without udev.
+run bash tests/package/maintainer_scripts.sh
 # The 32-bit program, where this machine cannot run it.
 if [ "$WINDOWS_PRESET" != windows-i686 ]; then
   run bash tests/vm/run.sh --timeout 2400 -- bash tests/vm/windows-tests.sh

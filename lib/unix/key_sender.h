@@ -24,5 +24,8 @@ std::unique_ptr<KeySender> NewUinputSender();
 // Whether the kernel's uinput device opens for writing, i.e. NewUinputSender can work.
 bool UinputUsable();
 
+// Whether the udev rule that allows the key device to the seat's user is installed (keydevice_rule.cpp).
+bool KeyDeviceRuleInstalled();
+
 // The sender chosen at start-up (keyinput.cpp).
 KeySender& ActiveKeySender();

@@ -87,5 +87,6 @@ KeySender& ActiveKeySender() {
 }
 
 std::u16string KeyInputNotice() {
-    return KeyNoticeText(Started().choice.notice);
+    return KeyNoticeText(Started().choice.notice,
+                         KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled);
 }

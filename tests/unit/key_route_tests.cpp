@@ -56,18 +56,30 @@ TEST(KeyRoute, SessionKindAndForcedRouteFromTheEnvironment) {
         EXPECT_EQ(ForcedKeyRoute(other), std::nullopt) << other;
 }
 
-TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceSayHowToAllowIt) {
-    EXPECT_TRUE(KeyNoticeText(KeyNotice::None).empty());
+TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceGiveTheStepThatFitsTheInstall) {
+    for (const KeyDeviceRule rule : {KeyDeviceRule::Installed, KeyDeviceRule::NotInstalled})
+        EXPECT_TRUE(KeyNoticeText(KeyNotice::None, rule).empty());
     const std::pair<KeyNotice, bool> notices[] = {{KeyNotice::X11ProgramsOnly, true},
                                                   {KeyNotice::NoKeys, true},
                                                   {KeyNotice::ForcedUinputUnavailable, true},
                                                   {KeyNotice::ForcedXTestUnavailable, false}};
     for (const auto& [notice, aboutDevice] : notices) {
-        const std::u16string text = KeyNoticeText(notice);
-        EXPECT_NE(text.find(u"按键"), std::u16string::npos) << int(notice);
-        EXPECT_EQ(text.find(u"70-timedkey-uinput.rules") != std::u16string::npos, aboutDevice) << int(notice);
+        const std::u16string built = KeyNoticeText(notice, KeyDeviceRule::NotInstalled);
+        const std::u16string packaged = KeyNoticeText(notice, KeyDeviceRule::Installed);
+        for (const std::u16string& text : {built, packaged}) {
+            EXPECT_NE(text.find(u"按键"), std::u16string::npos) << int(notice);
+            EXPECT_EQ(text.find(u"70-timedkey-uinput.rules") != std::u16string::npos, aboutDevice)
+                << int(notice);
+            EXPECT_EQ(text.find(u"注销并重新登录") != std::u16string::npos, aboutDevice) << int(notice);
+        }
+        // Only a program whose rule is not installed yet is told the command that installs it.
+        EXPECT_EQ(built.find(u"cmake --install build/linux --component keydevice") != std::u16string::npos,
+                  aboutDevice)
+            << int(notice);
+        EXPECT_EQ(packaged.find(u"cmake --install"), std::u16string::npos) << int(notice);
     }
-    EXPECT_NE(KeyNoticeText(KeyNotice::X11ProgramsOnly).find(u"X11"), std::u16string::npos);
+    EXPECT_NE(KeyNoticeText(KeyNotice::X11ProgramsOnly, KeyDeviceRule::NotInstalled).find(u"X11"),
+              std::u16string::npos);
 }
 
 TEST(KeyboardDefaults, LayoutAndVariant) {

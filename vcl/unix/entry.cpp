@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -22,9 +23,21 @@ void PreferWaylandOnWaylandSessions() {
     if (wayland && !IsSet("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "wayland;xcb", 1);
 }
 
+// Qt, finding no display, aborts with a core dump and advice to reinstall; say what is missing instead. A
+// platform the user names (such as offscreen) may need no display at all.
+bool DisplayNamed() {
+    return IsSet("WAYLAND_DISPLAY") || IsSet("DISPLAY") || IsSet("QT_QPA_PLATFORM");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!DisplayNamed()) {
+        std::fputs("timedkey needs an X or Wayland display (DISPLAY or WAYLAND_DISPLAY is not set): "
+                   "start it from a desktop session.\n",
+                   stderr);
+        return 1;
+    }
     PreferWaylandOnWaylandSessions();
     QApplication application(argc, argv);
     return ProgramMain();

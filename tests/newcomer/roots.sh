@@ -1,0 +1,125 @@
+# Bare Debian roots, as a newcomer's machine starts, and the program driven inside one from outside.
+# shellcheck shell=bash disable=SC2034,SC2154 # RELEASES is for the scripts that source this; failed is theirs
+#
+# A root is made once per release with mmdebstrap (variant apt: the essential packages and apt, nothing else)
+# and kept as a tar, together with the packages apt fetches into it, outside the checkout, where a later run
+# on the same machine (a fresh clone too) finds them. Each case unpacks a fresh root from the tar and removes
+# it afterwards.
+
+ROOTS_CACHE=${TIMEDKEY_ROOTS_CACHE:-/var/cache/timedkey}
+
+# The receiver of the linux preset that records what reaches the window, by a path that holds in a root's
+# working directory too.
+RECEIVER=$(CDPATH="" cd -- "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/linux/tests/e2e/key_receiver
+
+# The Debian releases users have: codename and version, the current stable release last.
+RELEASES=("bookworm 12" "trixie 13")
+
+# Runs case $1 with the codename and version of each release, or of those whose codenames "${@:2}" name.
+for_each_release() {
+  local case=$1 release codename version
+  shift
+  for release in "${RELEASES[@]}"; do
+    read -r codename version <<<"$release"
+    [ $# -eq 0 ] || [[ " $* " == *" $codename "* ]] || continue
+    "$case" "$codename" "$version"
+  done
+}
+
+# Makes the cached tar of release $1 unless it is there; prints its path.
+cached_root_tar() {
+  local tar=$ROOTS_CACHE/roots/$1.tar
+  if [ ! -s "$tar" ]; then
+    mkdir -p "$ROOTS_CACHE/roots"
+    if ! mmdebstrap --quiet --variant=apt --format=tar --include=ca-certificates "$1" "$tar.new" >&2; then
+      rm -f "$tar.new"
+      return 1
+    fi
+    mv "$tar.new" "$tar"
+  fi
+  echo "$tar"
+}
+
+# Unpacks a fresh root of release $1 into the new folder $2.
+new_root() {
+  local tar
+  tar=$(cached_root_tar "$1") || return 1
+  mkdir -p "$2" && tar -xf "$tar" -C "$2" || return 1
+  cp /etc/resolv.conf "$2/etc/resolv.conf"
+  mkdir -p "$2/tmp/.X11-unix" "$ROOTS_CACHE/apt/$1"
+  # The root is thrown away: dpkg need not sync every file it unpacks.
+  echo force-unsafe-io >"$2/etc/dpkg/dpkg.cfg.d/timedkey-test-unsafe-io"
+}
+
+# Removes root $1 (nothing is mounted in it outside the namespaces of in_root).
+remove_root() { rm -rf --one-file-system "$1"; }
+
+# Runs "${@:3}" as root in root $2 of release $1, in private mount and process namespaces: /proc, /sys, /dev,
+# the X display's socket and apt's package cache of the release are bound in, and ROOT_BINDS ("PATH" pairs
+# "outside:inside", read-only) too. Ending this process ends every process it started in the root. The
+# environment is a login's: only DISPLAY comes along. In a subshell (run in the background, say) the subshell
+# becomes the namespaces' keeper, so that its process id is the one to end.
+in_root() {
+  local release=$1 root=$2
+  shift 2
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  local enter=(unshare --mount --propagation private --pid --fork --kill-child -- bash -euc '
+    root=$1 archives=$2 binds=$3
+    shift 3
+    mount -t proc proc "$root/proc"
+    mount --rbind /sys "$root/sys"
+    mount --rbind /dev "$root/dev"
+    [ ! -d /tmp/.X11-unix ] || mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+    mount --bind "$archives" "$root/var/cache/apt/archives"
+    for pair in $binds; do
+      mkdir -p "$root${pair#*:}"
+      mount --bind "${pair%%:*}" "$root${pair#*:}"
+      mount -o remount,bind,ro "$root${pair#*:}"
+    done
+    exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb DISPLAY="${DISPLAY:-}" \
+      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
+  ' in_root "$root" "$ROOTS_CACHE/apt/$release" "${ROOT_BINDS[*]}" "$@")
+  if [ "$BASHPID" != "$$" ]; then exec "${enter[@]}"; fi
+  "${enter[@]}"
+}
+
+# Runs check "$@" and succeeds when it passed, so that a case stops at a step the next ones need.
+step() {
+  local before=$failed
+  check "$@"
+  [ "$failed" -eq "$before" ]
+}
+
+# Prefixes every line of standard input with "  $1: ", so that each line names the release it is about.
+tag_lines() { sed "s/^/  $1: /"; }
+
+# Starts the test's own Xvfb as DISPLAY, whose socket the roots get; needs WORK.
+start_root_display() {
+  start_xvfb 30 1280x800x24 || exit 2
+  PIDS+=("$NEW_DISPLAY_PID")
+  export DISPLAY=$NEW_DISPLAY
+}
+
+# The program's window appeared on the display (sets PROGRAM_WINDOW), or process $1, which starts it, ended.
+window_or_gone() {
+  PROGRAM_WINDOW=$(find_window --onlyvisible --name "^${TITLE}\$")
+  [ -n "$PROGRAM_WINDOW" ] || gone "$1"
+}
+
+# As a user: waits up to $2 seconds for the program's window (started by process $1), sets interval 1 and the
+# F5 entry, starts, and gives the focus to a receiver of the test's own (binary RECEIVER, log $3); succeeds
+# once the receiver has recorded a press and release of F5. Says why not on failure.
+press_into_receiver() {
+  local receiver_window
+  LOG=$3
+  : >"$LOG"
+  "$RECEIVER" "$LOG" "receiver $$ ${3##*/}" &
+  PIDS+=("$!")
+  wait_for "$2" window_or_gone "$1"
+  [ -n "$PROGRAM_WINDOW" ] || { echo "no window appeared"; return 1; }
+  receiver_window=$(await_window 60 --onlyvisible --name "^receiver $$ ${3##*/}\$") || { echo "no receiver"; return 1; }
+  fill_in_run "$PROGRAM_WINDOW" 1 type 'F5=0x74;'
+  xdotool key space
+  xdotool windowfocus --sync "$receiver_window"
+  wait_for 60 at_least_lines ' release F5 ' 1 || { echo "receiver log: $(tr '\n' '|' <"$LOG")"; return 1; }
+}
