@@ -21,8 +21,9 @@ test_packages=(
   dpkg-dev file lintian desktop-file-utils appstream faketime zip unzip
   qemu-system-x86 busybox-static cpio zstd
   # Key routes on Linux: libxkbcommon for layout-aware key positions, the Wayland client library for the
-  # session's keymap, Qt's Wayland platform; weston, sway, Xorg with libinput and udev for their tests.
-  libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev qt6-wayland
+  # session's keymap and its scanner for the virtual-keyboard protocol, Qt's Wayland platform; weston, sway,
+  # Xorg with libinput and udev for their tests.
+  libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev libwayland-bin qt6-wayland
   weston sway seatd xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput udev strace
 )
 

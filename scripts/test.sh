@@ -50,6 +50,8 @@ run bash tests/package/checks.sh
 # --- In the virtual machine, what this machine's kernel cannot do. The kernel's key route (uinput): the real
 # program through Xorg (libinput hot-plug) and through sway, with receivers and a reader of its device.
 run bash tests/vm/run.sh --timeout 1800 -- bash tests/e2e/guest/uinput_keys.sh
+# sway's virtual keyboard: the real program, not forced and without the key device, takes it.
+run bash tests/vm/run.sh --timeout 1800 -- bash tests/e2e/guest/virtual_keyboard_keys.sh
 # The package installed, run and removed in the guest's throwaway root.
 run bash tests/package/install.sh
 # The 32-bit program, where this machine cannot run it.
