@@ -6,19 +6,28 @@
 #include <string_view>
 
 enum class KeyRoute {
-    XTest,  // the X server's test extension: X11 programs only, needs no rights
-    Uinput, // a virtual keyboard of the kernel: every program, on X11 and Wayland alike
-    None,   // no way out: every press fails
+    XTest,           // the X server's test extension: X11 programs only, needs no rights
+    VirtualKeyboard, // a keyboard of the program's own that a wlroots compositor makes: needs no rights
+    Uinput,          // a virtual keyboard of the kernel: every program, on X11 and Wayland alike
+    None,            // no way out: every press fails
 };
 
 enum class SessionKind { X11, Wayland };
 
 // What the user is told once at start-up when keys cannot reach every program.
-enum class KeyNotice { None, X11ProgramsOnly, NoKeys, ForcedUinputUnavailable, ForcedXTestUnavailable };
+enum class KeyNotice {
+    None,
+    X11ProgramsOnly,
+    NoKeys,
+    ForcedVirtualKeyboardUnavailable,
+    ForcedUinputUnavailable,
+    ForcedXTestUnavailable,
+};
 
 // What start-up finds out about the desktop, the kernel's key device and the user's wishes.
 struct KeyRouteFacts {
     SessionKind session;
+    bool virtualKeyboardOffered;    // the Wayland compositor offers zwp_virtual_keyboard_v1 on a seat
     bool uinputUsable;              // the key device opens for writing
     bool xDisplay;                  // an X display is named (the X server, or XWayland on Wayland)
     std::optional<KeyRoute> forced; // a route the user asked for by name
@@ -32,10 +41,15 @@ struct KeyRouteChoice {
 
 KeyRouteChoice ChooseKeyRoute(const KeyRouteFacts& facts);
 
+// The facts once the route chosen from them turned out not to work after all (its sender could not be
+// made), so that choosing again takes the next route.
+KeyRouteFacts WithoutRoute(KeyRouteFacts facts, KeyRoute route);
+
 // The session kind from the environment's WAYLAND_DISPLAY and XDG_SESSION_TYPE (empty when unset).
 SessionKind SessionKindOf(std::string_view waylandDisplay, std::string_view sessionType);
 
-// The route named by TIMEDKEY_KEY_ROUTE ("xtest" or "uinput"); anything else asks for none in particular.
+// The route named by TIMEDKEY_KEY_ROUTE ("virtual-keyboard", "uinput" or "xtest"); anything else asks for
+// none in particular.
 std::optional<KeyRoute> ForcedKeyRoute(std::string_view name);
 
 // How the key device's udev rule stands: installed with the program (its package, or cmake --install), or not

@@ -61,6 +61,8 @@ run bash tests/vm/run.sh --timeout 1800 -- bash tests/e2e/guest/uinput_keys.sh
 # The package's install scripts: the key device's module loaded and its rule applied, and nothing failing
 # without udev.
 run bash tests/package/maintainer_scripts.sh
+# sway's virtual keyboard: the real program, not forced and without the key device, takes it.
+run bash tests/vm/run.sh --timeout 1800 -- bash tests/e2e/guest/virtual_keyboard_keys.sh
 # The 32-bit program, where this machine cannot run it.
 if [ "$WINDOWS_PRESET" != windows-i686 ]; then
   run bash tests/vm/run.sh --timeout 2400 -- bash tests/vm/windows-tests.sh

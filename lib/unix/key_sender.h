@@ -17,6 +17,13 @@ class KeySender {
 // Through the X server's test extension, into the focused X window (xtest_sender.cpp).
 std::unique_ptr<KeySender> NewXTestSender();
 
+// Through a keyboard of the program's own that the Wayland compositor makes on its seat
+// (virtual_keyboard_sender.cpp). Raises std::exception where the compositor offers none or refuses it.
+std::unique_ptr<KeySender> NewVirtualKeyboardSender();
+
+// Whether the Wayland compositor offers such keyboards (zwp_virtual_keyboard_v1) on a seat.
+bool VirtualKeyboardOffered();
+
 // Through a virtual keyboard of the kernel's uinput device, created at once (uinput_sender.cpp).
 // Raises std::exception where the device cannot be created.
 std::unique_ptr<KeySender> NewUinputSender();

@@ -32,6 +32,8 @@ struct ChosenRoute {
 
 std::unique_ptr<KeySender> NewSender(KeyRoute route) {
     switch (route) {
+    case KeyRoute::VirtualKeyboard:
+        return NewVirtualKeyboardSender();
     case KeyRoute::Uinput:
         return NewUinputSender();
     case KeyRoute::XTest:
@@ -44,16 +46,19 @@ std::unique_ptr<KeySender> NewSender(KeyRoute route) {
 
 ChosenRoute ChooseAtStartup() {
     KeyRouteFacts facts{SessionKindOf(Environment("WAYLAND_DISPLAY"), Environment("XDG_SESSION_TYPE")),
-                        UinputUsable(), !Environment("DISPLAY").empty(),
+                        VirtualKeyboardOffered(), UinputUsable(), !Environment("DISPLAY").empty(),
                         ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
-    KeyRouteChoice choice = ChooseKeyRoute(facts);
-    try {
-        return {choice, NewSender(choice.route)};
-    } catch (const std::exception&) {
-        // The device opened but could not be set up: choose as if it had not opened.
-        facts.uinputUsable = false;
-        choice = ChooseKeyRoute(facts);
-        return {choice, NewSender(choice.route)};
+    // A route that was on offer but could not be set up (a compositor that refuses the keyboard, a device
+    // that opens but cannot be made) gives way to the next; one that would be chosen again leaves none.
+    for (;;) {
+        const KeyRouteChoice choice = ChooseKeyRoute(facts);
+        try {
+            return {choice, NewSender(choice.route)};
+        } catch (const std::exception&) {
+            const KeyRouteFacts without = WithoutRoute(facts, choice.route);
+            if (ChooseKeyRoute(without) == choice) return {choice, std::make_unique<NoKeySender>()};
+            facts = without;
+        }
     }
 }
 

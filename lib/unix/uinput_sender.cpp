@@ -4,6 +4,8 @@
 
 #include "../keytables.h"
 #include "event_codes.h"
+#include "unique_fd.h"
+#include "whole_presses.h"
 #include "xkb_handles.h"
 
 #include <fcntl.h>
@@ -16,26 +18,11 @@
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
-#include <utility>
 
 namespace {
 
 constexpr char kDevicePath[] = "/dev/uinput";
 constexpr char kDeviceName[] = "timedkey virtual keyboard";
-
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 void Check(int result, const char* what) {
     if (result < 0) throw std::system_error(errno, std::generic_category(), what);
@@ -115,25 +102,23 @@ class UinputSender : public KeySender {
         keymapTaken_ = true;
     }
 
-    // A key-down is held back until its key-up: the whole press then goes to the device in one write, so
-    // that no key is ever left down by a press that fails half way.
     void Send(uint8_t virtualKey, bool down) override {
         if (!keymapTaken_) TakeKeymapInForce();
         const uint16_t code = codes_[virtualKey];
         if (code == 0 || !Announced(code))
             throw std::runtime_error("the virtual key has no key on this keyboard layout");
-        const uint16_t pending = std::exchange(pendingDown_, 0);
-        if (!down && pending == code) {
-            Write({Event(EV_KEY, code, 1), Event(EV_SYN, SYN_REPORT, 0), Event(EV_KEY, code, 0),
-                   Event(EV_SYN, SYN_REPORT, 0)});
-            return;
-        }
-        // Events that come unpaired go out as they come.
-        if (pending != 0) Write({Event(EV_KEY, pending, 1), Event(EV_SYN, SYN_REPORT, 0)});
-        if (down)
-            pendingDown_ = code;
-        else
-            Write({Event(EV_KEY, code, 0), Event(EV_SYN, SYN_REPORT, 0)});
+        // Each write goes to the device whole.
+        presses_.Take(code, down, [this](uint16_t key, KeyAction action) {
+            switch (action) {
+            case KeyAction::Press:
+                return Write({Event(EV_KEY, key, 1), Event(EV_SYN, SYN_REPORT, 0), Event(EV_KEY, key, 0),
+                              Event(EV_SYN, SYN_REPORT, 0)});
+            case KeyAction::Down:
+                return Write({Event(EV_KEY, key, 1), Event(EV_SYN, SYN_REPORT, 0)});
+            case KeyAction::Up:
+                return Write({Event(EV_KEY, key, 0), Event(EV_SYN, SYN_REPORT, 0)});
+            }
+        });
     }
 
   private:
@@ -147,7 +132,7 @@ class UinputSender : public KeySender {
     UniqueFd device_;
     EventCodeTable codes_{};
     bool keymapTaken_ = false;
-    uint16_t pendingDown_ = 0;
+    WholePresses presses_;
 };
 
 } // namespace

@@ -243,6 +243,9 @@ sway_layouts_case() {
   stop_case
 }
 
+# Sourced by another guest script for the set-up above: that script runs its own cases.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
+
 # --- The run: both display servers, or those named on the command line (xorg, sway).
 PARTS=${*:-xorg sway}
 if ! start_udev; then
@@ -268,6 +271,8 @@ unset DISPLAY
 if [[ " $PARTS " != *" sway "* ]]; then
   :
 elif start_sway && start_typer; then
+  # sway offers its own virtual keyboard, which the program would take first (virtual_keyboard_keys.sh).
+  export TIMEDKEY_KEY_ROUTE=uinput
   # name | entry | interval | presses | key | input event code | kill | the program's environment
   sway_case sway-F5 'f5=0x74;' 1 3 F5 63 ''
   # French puts "z" where US has "w": the Z row must press KEY_W (17) to type "z".

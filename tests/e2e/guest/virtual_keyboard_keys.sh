@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real timedkey, not forced, on sway (headless output, libinput input) where it may not use the kernel's
+# key device: it must take sway's own virtual keyboard (zwp_virtual_keyboard_v1). Runs as root inside the
+# virtual machine, whose kernel has uinput for the tests' own typer; the program runs as sway's user, who
+# cannot open /dev/uinput:
+#
+#   bash tests/vm/run.sh -- bash tests/e2e/guest/virtual_keyboard_keys.sh
+#
+# Every keyboard of the seat is French. The program's presses of the Z row must reach a Qt Wayland receiver
+# of the tests' own at ticks N and 2N as "z" from the French keyboard's place of it; the typer's keys must
+# type as French before and after, so the seat's layout is unchanged by the program's keymap; a SIGKILL
+# between presses must leave no key held, and the program's keyboard must go with it. The program's own
+# requests are watched through libwayland's WAYLAND_DEBUG log. Counts and order only: everything here is
+# emulated.
+# shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
+# Sets up as uinput_keys.sh does (root, the binaries, WORK, the clean-up) and brings its udev, sway and typer.
+# shellcheck source=SCRIPTDIR/uinput_keys.sh
+source "$(dirname "$0")/uinput_keys.sh"
+
+# Every tick at this interval: the focus moves to the receiver well before the first press.
+INTERVAL=2
+# French puts "z" at the US place of "w": KEY_W, XKB keycode 25. (US would give KEY_Z, 52.)
+FRENCH_Z=25
+VIRTUAL_KEYBOARD="virtual keyboard"
+
+# A command run as sway's user, in sway's session; it becomes the command (one process, the one to kill).
+# Not forced, and no layout named for it: the program chooses by itself.
+AS_SWAY_USER=(setpriv --reuid=wl --regid=wl --init-groups env -u TIMEDKEY_KEY_ROUTE -u XKB_DEFAULT_LAYOUT HOME=/run/wl)
+uinput_closed_to_sway_user() { ! "${AS_SWAY_USER[@]}" sh -c ': >/dev/uinput' 2>/dev/null; }
+# The program's requests on its own connections, from WAYLAND_DEBUG: "zwp_virtual_keyboard_v1@N.key(...)".
+requests() { grep -c "zwp_virtual_keyboard_v1@[0-9]*\.$1(" "$WORK/vk.debug" 2>/dev/null || true; }
+made_requests() { [ "$(requests "$1")" -ge "$2" ]; }
+# LOG, from line $1 on, holds exactly the events "$2" ("press Z 25|release Z 25|..."), as key, name, code.
+events_from() { [ "$(tail -n +"$1" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|')" = "$2" ]; }
+# The typer types "w" into the receiver from line $1 of LOG on: French makes it Z at the place of US "w".
+typer_types_french_z() {
+  focus_in_sway "receiver vk"
+  type_keys w
+  wait_for "$STARTUP" events_from "$1" "press Z $FRENCH_Z|release Z $FRENCH_Z|"
+}
+
+vk_case() {
+  local reasons="" layout_reasons="" kill_reasons="" pid before presses gaps
+  LOG="$WORK/vk.log"
+  : >"$LOG"
+  "$BIN/wayland_key_receiver" "$LOG" "receiver vk" >"$WORK/vk.receiver.out" 2>&1 &
+  CASE_PIDS+=("$!")
+  "${AS_SWAY_USER[@]}" WAYLAND_DEBUG=client "$PROGRAM" >"$WORK/vk.out" 2>"$WORK/vk.debug" &
+  pid=$!
+  CASE_PIDS+=("$pid")
+  wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
+  wait_for "$STARTUP" sway_has_window "receiver vk" || reasons+=" no receiver window;"
+  wait_for "$STARTUP" sway_has_input "$VIRTUAL_KEYBOARD" || reasons+=" sway shows no virtual keyboard of the program's;"
+  ! sway_has_window timedkey || reasons+=" a notice showed;"
+  if [ -z "$reasons" ]; then
+    # The typer fills in the form on its US layout, then becomes French like every other keyboard.
+    focus_in_sway "$TITLE"
+    type_keys ctrl+a "$INTERVAL" Tab 'z=90;' Tab
+    set_layout "0:0:timedkey_tests_typer" fr
+    wait_for "$STARTUP" layouts_are French || reasons+=" the keyboards did not all become French;"
+    typer_types_french_z 1 || layout_reasons+=" before the run the typer's w gave: $(tr '\n' '|' <"$LOG");"
+    focus_in_sway "$TITLE"
+    type_keys space
+    # The run's start uploads the seat's keymap; the receiver gets the focus before the first tick.
+    wait_for "$STARTUP" made_requests keymap 1 || reasons+=" the run did not start (no keymap uploaded);"
+    focus_in_sway "receiver vk"
+    before=$(($(wc -l <"$LOG") + 1))
+    wait_for $((STARTUP + 4 * INTERVAL)) lines_after "$LOG" $((before - 1)) ' release ' 2 ||
+      reasons+=" $(tail -n +"$before" "$LOG" | grep -c ' release ') of 2 presses reached the receiver;"
+    # Between the second press and the third. Its death by SIGKILL is the point: bash need not announce it.
+    disown "$pid"
+    kill -KILL "$pid"
+    wait_for 30 gone "$pid" || kill_reasons+=" the program outlived SIGKILL;"
+    presses=$(tail -n +"$before" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|')
+    [ "$presses" = "press Z $FRENCH_Z|release Z $FRENCH_Z|press Z $FRENCH_Z|release Z $FRENCH_Z|" ] ||
+      reasons+=" the receiver got: $presses;"
+    # At ticks N and 2N: the second press a whole interval after the first, give or take the emulation.
+    gaps=$(tail -n +"$before" "$LOG" | awk '$2 == "press" { if (last) printf "%d ", $1 - last; last = $1 }')
+    awk -v gap="${gaps%% *}" -v n="$INTERVAL" 'BEGIN { exit !(gap >= 500 * n && gap <= 3000 * n) }' ||
+      reasons+=" presses ${gaps}ms apart, expected about $((INTERVAL * 1000));"
+    [ "$(requests key)" -ge 4 ] || reasons+=" the program sent $(requests key) key requests;"
+
+    wait_for 30 sway_has_input_gone || kill_reasons+=" sway kept the program's keyboard;"
+    before=$(($(wc -l <"$LOG") + 1))
+    typer_types_french_z "$before" ||
+      kill_reasons+=" after the kill the typer's w gave: $(tail -n +"$before" "$LOG" | tr '\n' '|');"
+    ! grep -q -- '-repeat' "$LOG" || kill_reasons+=" a key repeated: it was held;"
+    layouts_are French || layout_reasons+=" the keyboards are no longer all French;"
+  fi
+  record vk-route-presses-at-ticks "$reasons" "receiver: $(awk '{ print $2, $3, $4 }' "$LOG" | tr '\n' ' '), press gaps (ms): $gaps"
+  record vk-seat-layout-unchanged "$reasons$layout_reasons" "the typer's w before and after: Z $FRENCH_Z"
+  record vk-sigkill-leaves-no-key-held "$reasons$kill_reasons" "log: $(tail -n 2 "$LOG" | tr '\n' '|')"
+  stop_case
+}
+sway_has_input_gone() { ! sway_has_input "$VIRTUAL_KEYBOARD"; }
+
+if ! start_udev; then
+  echo "FAIL: udev did not start ($(tail -n 3 "$WORK/udevd.log" | tr '\n' ' '))"
+  exit 1
+fi
+if start_sway && start_typer; then
+  check "the program's user cannot open /dev/uinput" uinput_closed_to_sway_user
+  vk_case
+else
+  fail "sway did not start ($(tail -n 5 "$WORK/sway.log" | tr '\n' ' '))"
+fi
+finish
