@@ -93,11 +93,11 @@ step() {
 # Prefixes every line of standard input with "  $1: ", so that each line names the release it is about.
 tag_lines() { sed "s/^/  $1: /"; }
 
-# Starts the test's own Xvfb as DISPLAY, whose socket the roots get; needs WORK.
+# Starts the test's own Xvfb as DISPLAY, whose socket the roots get, for the whole script: the cases' own
+# processes end after each case, the display with the script.
 start_root_display() {
-  start_xvfb 30 1280x800x24 || exit 2
-  PIDS+=("$NEW_DISPLAY_PID")
-  export DISPLAY=$NEW_DISPLAY
+  unset DISPLAY
+  ensure_display
 }
 
 # The program's window appeared on the display (sets PROGRAM_WINDOW), or process $1, which starts it, ended.
