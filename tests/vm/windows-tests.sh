@@ -37,10 +37,6 @@ else
   echo "32-bit Wine prefix made in $(elapsed)"
 fi
 
-# One wineserver for every test below: each test ends all its Wine programs, and a new one started while the
-# idle server was exiting could hang under emulation before its window ever showed.
-wineserver -p
-
 # 32-bit Wine maps program images from the 9p share of the checkout wrongly (code reads as zeros, and the
 # programs crash in main), while a copy on the guest's own file system runs: the build is copied there and
 # put in its place, at the same path.
