@@ -232,13 +232,19 @@ sway_layouts_case() {
   await_sway_case layouts
   if [ -z "$reasons" ]; then
     focus_in_sway "$TITLE"
-    type_keys ctrl+a 1 Tab 'z=90;' Tab
+    type_keys ctrl+a 1 Tab 'z=90;' Tab space
+    # A first run on the typer's US layout, stopped at its first press: that press shows the program took the
+    # entry. A layout change while typed keys still wait in its queue would make them type something else.
+    wait_for "$STARTUP" lines_after "$EVDEV_LOG" 0 ' up ' 1 || reasons+=" the entry typed was not taken;"
+    focus_in_sway "$TITLE"
+    type_keys space
     sway_layout_run fr French 2 17
     set_layout type:keyboard de
     sway_layout_run de German 2 21
   fi
   set_layout type:keyboard fr
   set_layout "0:0:timedkey_tests_typer" us
+  [ -z "$reasons" ] || found+=" program: $(tail -n 5 "$WORK/layouts.out" | tr '\n' '|') device: $(tail -n 6 "$EVDEV_LOG" | tr '\n' '|')"
   record sway-follows-its-layouts "$reasons" "$found"
   stop_case
 }
