@@ -187,8 +187,6 @@ sway_case() {
   stop_case
 }
 
-# File $1 has at least $4 lines that match $3 after its first $2.
-lines_after() { [ "$(tail -n +$(($2 + 1)) "$1" | grep -c -- "$3")" -ge "$4" ]; }
 # Sets the layout of keyboards $1 (a sway input identifier or type) to $2. Sway may take longer than swaymsg
 # waits for its answer to set a keymap; layouts_are tells when it is done.
 set_layout() { swaymsg input "$1" xkb_layout "$2" >/dev/null 2>&1 || true; }
