@@ -3,13 +3,13 @@
 # shellcheck shell=bash
 
 # The packages of the GNOME root (no recommends): mutter with its remote desktop, the portal and its GNOME
-# backend, software rendering, a session bus; the build's tools and libraries, GoogleTest and dpkg-dev (the
-# package's library dependencies); a Chinese face and the desktop's opener.
+# backend, software rendering, a session bus; the build's tools and libraries, GoogleTest, and dpkg-dev and
+# file (the package's library dependencies); a Chinese face and the desktop's opener.
 GNOME_PACKAGES=(
   mutter mutter-common-bin xdg-desktop-portal xdg-desktop-portal-gnome libei-dev libportal-dev
   libgl1-mesa-dri libegl-mesa0 dbus-user-session libglib2.0-bin
   cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev
-  libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev googletest dpkg-dev
+  libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev googletest dpkg-dev file
   fonts-wqy-microhei xdg-utils
 )
 DEBIAN13=trixie
