@@ -79,28 +79,58 @@ cat >"$ROOT/etc/timedkey-session-bus.conf" <<CONF
   </policy>
 </busconfig>
 CONF
+# A command of the session's user. The first (the session's bus and mutter) makes the root's namespaces;
+# every later one joins them (SESSION_INIT, its first process), because the portal asks the bus for the
+# process of each caller, which it cannot tell across process namespaces. Ending the process that runs the
+# command (in_root's keeper or nsenter) ends the command: a change of user clears the signal that the end of
+# the parent sends, so setpriv sets it again.
 in_session() {
-  in_root "$DEBIAN13" "$ROOT" setpriv --reuid="$DESK_UID" --regid="$DESK_UID" --clear-groups \
-    env -u DISPLAY "${SESSION_ENV[@]}" "$@"
+  local as_user=(setpriv --reuid="$DESK_UID" --regid="$DESK_UID" --clear-groups --pdeathsig SIGKILL
+    env -i LANG=C.UTF-8 PATH=/usr/bin:/bin "${SESSION_ENV[@]}" "$@")
+  if [ -z "${SESSION_INIT:-}" ]; then
+    in_root "$DEBIAN13" "$ROOT" "${as_user[@]}"
+  elif [ "$BASHPID" != "$$" ]; then
+    exec nsenter --target "$SESSION_INIT" --mount --pid --root --wd -- "${as_user[@]}"
+  else
+    nsenter --target "$SESSION_INIT" --mount --pid --root --wd -- "${as_user[@]}"
+  fi
 }
 session_up() { [ -S "$ROOT$RUNTIME/wayland-0" ] && [ -S "$ROOT$RUNTIME/bus" ]; }
+# Asks the bus without starting anything: a look that activated a service would race the one started here.
+bus_has_name() {
+  in_session gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
 portal_offers_remote_desktop() {
   in_session gdbus introspect --session --dest org.freedesktop.portal.Desktop \
     --object-path /org/freedesktop/portal/desktop 2>/dev/null | grep -q 'interface org.freedesktop.portal.RemoteDesktop'
 }
 typer_ready() { grep -q '^ready' "$WORK/typer.out"; }
 start_session() {
+  local keeper
   in_session dbus-run-session --config-file=/etc/timedkey-session-bus.conf -- \
     mutter --headless --wayland --no-x11 --virtual-monitor 1280x800 >"$WORK/mutter.log" 2>&1 &
-  PIDS+=("$!")
-  wait_for "$STARTUP" session_up || { echo "mutter: $(tail -n 5 "$WORK/mutter.log")"; return 1; }
-  # The backend's own Wayland log shows its dialog; the portal finds it on the bus.
+  keeper=$!
+  PIDS+=("$keeper")
+  wait_for "$STARTUP" pgrep -P "$keeper" >/dev/null || { echo "no session"; return 1; }
+  SESSION_INIT=$(pgrep -P "$keeper")
+  # The backend takes its Wayland connection from mutter's service channel, which lets it bind what mutter
+  # keeps for the portal; started before that, it connects as a plain client and mutter drops it.
+  if ! wait_for "$STARTUP" session_up || ! wait_for "$STARTUP" bus_has_name org.gnome.Mutter.ServiceChannel; then
+    echo "mutter: $(tail -n 5 "$WORK/mutter.log")"
+    return 1
+  fi
+  # The backend's own Wayland log shows its dialog.
   in_session env WAYLAND_DEBUG=client /usr/libexec/xdg-desktop-portal-gnome >"$WORK/backend.log" 2>&1 &
   PIDS+=("$!")
+  wait_for "$STARTUP" bus_has_name org.freedesktop.impl.portal.desktop.gnome ||
+    { echo "backend: $(grep -v '^\[' "$WORK/backend.log" | tail -n 5)"; return 1; }
   in_session /usr/libexec/xdg-desktop-portal >"$WORK/portal.log" 2>&1 &
   PIDS+=("$!")
-  wait_for "$STARTUP" portal_offers_remote_desktop ||
-    { echo "portal: $(tail -n 5 "$WORK/portal.log" "$WORK/backend.log" | grep -v '^\[')"; return 1; }
+  if ! wait_for "$STARTUP" bus_has_name org.freedesktop.portal.Desktop || ! portal_offers_remote_desktop; then
+    echo "portal: $(tail -n 5 "$WORK/portal.log")"
+    return 1
+  fi
   run_typer in_session "$PWD/$BIN/mutter_typer"
   wait_for "$STARTUP" typer_ready || { echo "typer: $(cat "$WORK/typer.out")"; return 1; }
   # One receiver for all cases, shown anew (so focused) at each line on descriptor 9.
@@ -122,6 +152,25 @@ windows_titled() { grep -cF -- ".set_title(\"$2\")" "$1"; }
 # The portal's dialogs so far, and one of them holding the focus now.
 dialogs() { windows_made "$WORK/backend.log"; }
 dialog_focused_after() { [ "$(dialogs)" -gt "$1" ] && has_focus "$WORK/backend.log"; }
+# Key events that reached the backend, and a frame it has drawn since the last of them or its focus: it has
+# taken them in. A busy machine draws the dialog slowly, and a key that comes before it is ready is lost.
+backend_keys() { grep -cE 'wl_keyboard[@#][0-9]+\.key\(' "$WORK/backend.log"; }
+backend_keys_at_least() { [ "$(backend_keys)" -ge "$1" ]; }
+backend_drew_since_input() {
+  local last
+  last=$(grep -nE 'wl_keyboard[@#][0-9]+\.(enter|key)\(' "$WORK/backend.log" | tail -n 1 | cut -d : -f 1)
+  tail -n +"$((${last:-0} + 1))" "$WORK/backend.log" | grep -qE 'wl_callback[@#][0-9]+\.done\('
+}
+# As a person at the dialog: each key chord of "$@" once the dialog shows the effect of the one before.
+type_into_dialog() {
+  local chord plus keys
+  for chord in "$@"; do
+    plus=${chord//[!+]/}
+    keys=$(($(backend_keys) + 2 * (${#plus} + 1)))
+    wait_for "$STARTUP" backend_drew_since_input && type_keys "$chord" &&
+      wait_for "$STARTUP" backend_keys_at_least "$keys" || return 1
+  done
+}
 # The program of log $1 shows its main window and has the focus.
 program_focused() { [ "$(windows_titled "$1" "$TITLE")" -ge 1 ] && has_focus "$1"; }
 
@@ -168,7 +217,10 @@ first_start() {
   local reasons="" kill_reasons="" seen gaps
   program_asks state-kept first
   if [ -z "$reasons" ]; then
-    type_keys alt+i alt+s || reasons+=" the typer did not type;"
+    # Alt+I allows remote interaction, which makes Share (Alt+S) usable.
+    type_into_dialog alt+i alt+s || reasons+=" the typer did not type;"
+    # Share once more where the dialog stayed: a person would.
+    wait_for 20 has_focus "$PROGRAM_DEBUG" || type_into_dialog alt+s
     wait_for "$STARTUP" has_focus "$PROGRAM_DEBUG" || reasons+=" the focus did not come back to the program;"
   fi
   record gnome-first-start-asks "$reasons" "the portal's dialog, answered with Alt+I, Alt+S"
@@ -221,7 +273,7 @@ refusal() {
   local reasons="" seen
   program_asks state-refused refusal
   if [ -z "$reasons" ]; then
-    type_keys Escape
+    type_into_dialog Escape
     wait_for "$STARTUP" windows_titled_at_least "$PROGRAM_DEBUG" "$BOX_TITLE" 1 || reasons+=" no notice showed;"
     # The notice holds the focus; Return closes it, as its only button.
     wait_for "$STARTUP" has_focus "$PROGRAM_DEBUG" && type_keys Return
