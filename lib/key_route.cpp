@@ -55,9 +55,10 @@ constexpr std::u16string_view kInstallRule =
 constexpr std::u16string_view kRuleInstalled =
     u"\n\n按键设备的 udev 规则 70-timedkey-uinput.rules 已经安装：注销并重新登录后，按键即可送到所有程序。";
 
+// Said alike where the desktop has no portal and where this build lacks the route.
 constexpr std::u16string_view kNoDesktopWay =
-    u"桌面不提供虚拟键盘（zwp_virtual_keyboard_v1），也不提供远程桌面门户（RemoteDesktop），按键设备 "
-    u"/dev/uinput 也无法打开";
+    u"没有可用的虚拟键盘（zwp_virtual_keyboard_v1）或远程桌面门户（RemoteDesktop，需要 Debian 13 "
+    u"版本的本程序），按键设备 /dev/uinput 也无法打开";
 constexpr std::u16string_view kPortalRefused = u"桌面的远程桌面门户（RemoteDesktop）没有允许本程序发送按键，"
                                                u"或者已经结束了会话；下次启动时桌面会再次询问。";
 

@@ -30,6 +30,10 @@ test_packages=(
   weston sway seatd xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput udev strace kmod
 )
 
+# Where the release has them (Debian 13; Debian 12 has none), the build takes the desktop portal's key route
+# too: libei for the keys, libportal for asking the desktop.
+portal_packages=(libei-dev libportal-dev)
+
 case "${1:-test}" in
 run) packages=("${run_packages[@]}") ;;
 test) packages=("${test_packages[@]}") ;;
@@ -39,10 +43,18 @@ test) packages=("${test_packages[@]}") ;;
   ;;
 esac
 
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+offered() { apt-cache policy "$1" 2>/dev/null | grep -q 'Candidate: [^(]'; }
+# Sets "missing" to the packages not installed: all of "packages", and the portal's where the release has
+# every one of them.
+find_missing() {
+  local package
+  missing=()
+  for package in "${packages[@]}"; do installed "$package" || missing+=("$package"); done
+  for package in "${portal_packages[@]}"; do offered "$package" || return 0; done
+  for package in "${portal_packages[@]}"; do installed "$package" || missing+=("$package"); done
+}
+find_missing
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
@@ -52,4 +64,6 @@ if [[ " ${missing[*]} " == *:i386* ]] && ! dpkg --print-foreign-architectures | 
   "${sudo_cmd[@]}" dpkg --add-architecture i386
 fi
 "${sudo_cmd[@]}" apt-get update -q
+# Package lists older than the release's portal packages would leave them out: ask again now.
+find_missing
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q "${missing[@]}"

@@ -195,7 +195,7 @@ start_run_into_receiver() {
   wait_for "$STARTUP" has_focus "$WORK/receiver.log"
 }
 since_before() { tail -n +"$BEFORE" "$LOG"; }
-releases_since_before() { [ "$(since_before | grep -c ' release ')" -ge "$1" ]; }
+releases_since_before() { lines_after "$LOG" $((BEFORE - 1)) ' release ' "$1"; }
 events_since_before() { since_before | awk '{ print $2, $3, $4 }' | tr '\n' '|'; }
 press_gaps() { since_before | awk '$2 == "press" { if (last) printf "%d ", $1 - last; last = $1 }'; }
 
@@ -292,20 +292,15 @@ windows_titled_at_least() { [ "$(windows_titled "$1" "$2")" -ge "$3" ]; }
 
 # Figures, not checks: the start click to the first press, and the gaps of 20 presses at interval 1.
 measure() {
-  local click gaps
+  local click
   start_program state-kept measure
   wait_for "$STARTUP" program_focused "$PROGRAM_DEBUG" || { echo "measure: no program window"; return; }
   start_run_into_receiver 1 || { echo "measure: the receiver did not get the focus"; return; }
-  click=$(grep 'typed space$' "$WORK/typer.out" | tail -n 1 | cut -d ' ' -f 1)
+  # The typer's moment of the space bar's release, which clicks.
+  click=$(grep 'typed space$' "$WORK/typer.out" | tail -n 1 | cut -d . -f 1)
   wait_for $((STARTUP + 40)) releases_since_before 20 || echo "measure: $(since_before | grep -c ' release ') presses"
-  gaps=$(press_gaps)
-  since_before | awk -v click="$click" -v gaps="$gaps" '$2 == "press" { first = $1 - click; exit }
-    END {
-      n = split(gaps, g, " ")
-      for (i = 1; i <= n; i++) { sum += g[i]; if (i == 1 || g[i] < min) min = g[i]; if (g[i] > max) max = g[i] }
-      printf "measure: portal route: first press %.0f ms after the start click; %d gaps: mean %.1f ms, min %d, max %d\n",
-        first, n, n ? sum / n : 0, min, max
-    }'
+  since_before >"$WORK/measure.keys"
+  echo "measure: the portal route at interval 1: $(press_timing "$WORK/measure.keys" press "$click" 1)"
   stop_pids "$PROGRAM_KEEPER"
 }
 

@@ -154,4 +154,46 @@ for case in "${CASES[@]}"; do
 done
 # The X route forced where X is there (the uinput route forced is the guest's run of these cases).
 [ -n "$KEY_DEVICE" ] || run_case F5-route-xtest-forced 1 "$F5_ENTRY" 2 F5 TIMEDKEY_KEY_ROUTE=xtest
+
+# SIGKILL between presses leaves no key held, for each press goes out whole: the receiver got a release for
+# every press, no key repeats afterwards (the X server repeats a held key), and a key typed next arrives as
+# one press and release. The guest's run covers the key device the same way, through its own device log.
+sigkill_case() {
+  local name=$1 program_window receiver_window before after held=""
+  LOG="$WORK/$name.log"
+  : >"$LOG"
+  "$PROGRAM" >"$WORK/$name.out" 2>&1 &
+  PROGRAM_PID=$!
+  "$RECEIVER" "$LOG" "key receiver $$ $name" &
+  PIDS+=("$!")
+  if ! program_window=$(await_window "$STARTUP" --onlyvisible --pid "$PROGRAM_PID" --name "^${TITLE}\$") ||
+    ! receiver_window=$(await_window "$STARTUP" --onlyvisible --name "^key receiver $$ $name\$"); then
+    report "$name" "a window did not appear"
+    return
+  fi
+  fill_in_run "$program_window" 1 type "$F5_ENTRY"
+  xdotool key space
+  xdotool windowfocus --sync "$receiver_window"
+  if ! wait_for_releases 2 20; then
+    report "$name" "no two presses (log: $(tr '\n' '|' <"$LOG"))"
+    return
+  fi
+  # Its death by SIGKILL is the point: bash need not announce it.
+  disown "$PROGRAM_PID"
+  kill -KILL "$PROGRAM_PID"
+  wait_for 10 gone "$PROGRAM_PID"
+  before=$(wc -l <"$LOG")
+  # A held key would repeat within half a second (the X server's delay): a repeat is looked for that long.
+  ! WAIT_STEP=0.1 wait_for 2 lines_after "$LOG" "$before" ' press ' 1 || held=" a key repeated after the kill;"
+  xdotool key a
+  wait_for 10 at_least_lines ' release a ' 1
+  after=$(tail -n +$((before + 1)) "$LOG" | awk '{ print $2, $3 }' | tr '\n' '|')
+  if [ -n "$held" ] || [ "$(count_lines ' press ')" != "$(count_lines ' release ')" ] || [ "$after" != "press a|release a|" ]; then
+    fail "$name" "a key was left held:$held after the kill the receiver got: $after (log: $(tr '\n' '|' <"$LOG"))"
+  else
+    pass "$name" "$(count_lines ' press F5 ') presses of F5, each released; after the kill only the typed a"
+  fi
+  stop_processes
+}
+[ -n "$KEY_DEVICE" ] || sigkill_case xtest-sigkill-between-presses
 finish

@@ -119,6 +119,8 @@ at_least_lines() {
   n=$(count_lines "$1")
   [ -n "$n" ] && [ "$n" -ge "$2" ]
 }
+# File $1 has at least $4 lines that match $3 after its first $2.
+lines_after() { [ "$(tail -n +$(($2 + 1)) "$1" | grep -c -- "$3")" -ge "$4" ]; }
 
 # The key events that an input device sent (log $1 of the evdev reader) hold, one for one and in a row,
 # those the receiver got (LOG, "<ms> <press|release> <keysym> <keycode>"), whose XKB keycode is the input

@@ -141,7 +141,7 @@ await_sway_case() {
 # input event code $6) reached the receiver; the program's environment gets the assignments "${@:8}". With
 # $7 = kill, under strace that kills it as it makes its third press.
 sway_case() {
-  local name=$1 entry=$2 interval=$3 presses=$4 key=$5 code=$6 kill=$7 reasons="" pid
+  local name=$1 entry=$2 interval=$3 presses=$4 key=$5 code=$6 kill=$7 reasons="" pid click timing=""
   shift 7
   start_sway_watchers "$name"
   if [ -n "$kill" ]; then
@@ -156,7 +156,9 @@ sway_case() {
   await_sway_case "$name"
   if [ -z "$reasons" ]; then
     focus_in_sway "$TITLE"
-    type_keys ctrl+a "$interval" Tab "$entry" Tab space
+    type_keys ctrl+a "$interval" Tab "$entry" Tab
+    click=$(now_ms)
+    type_keys space
     # sway may hand the typed keys on after a focus change that comes too soon; the first press shows that
     # the run has started, and the receiver gets the presses from then on.
     wait_for "$STARTUP" grep -q ' up ' "$WORK/$name.evdev" || reasons+=" the run did not start;"
@@ -178,14 +180,13 @@ sway_case() {
       awk '$2 != (NR % 2 ? "press" : "release") { exit 1 }' "$LOG" || reasons+=" not down then up: $(tr '\n' '|' <"$LOG");"
       local device
       device=$(check_device_log "$WORK/$name.evdev") || reasons+=" $device;"
+      timing="; the device: $(press_timing "$WORK/$name.evdev" down "$click" "$interval"); the receiver: $(press_timing "$LOG" press "" "$interval")"
     fi
   fi
-  record "$name" "$reasons" "receiver: $(awk '{ print $2, $3 }' "$LOG" | tr '\n' ' ')"
+  record "$name" "$reasons" "receiver: $(awk '{ print $2, $3 }' "$LOG" | sort | uniq -c | tr -s '\n ' ' ')$timing"
   stop_case
 }
 
-# File $1 has at least $4 lines that match $3 after its first $2.
-lines_after() { [ "$(tail -n +$(($2 + 1)) "$1" | grep -c -- "$3")" -ge "$4" ]; }
 # Sets the layout of keyboards $1 (a sway input identifier or type) to $2. Sway may take longer than swaymsg
 # waits for its answer to set a keymap; layouts_are tells when it is done.
 set_layout() { swaymsg input "$1" xkb_layout "$2" >/dev/null 2>&1 || true; }
@@ -280,7 +281,8 @@ elif start_sway && start_typer; then
   # sway offers its own virtual keyboard, which the program would take first (virtual_keyboard_keys.sh).
   export TIMEDKEY_KEY_ROUTE=uinput
   # name | entry | interval | presses | key | input event code | kill | the program's environment
-  sway_case sway-F5 'f5=0x74;' 1 3 F5 63 ''
+  # Twenty presses: the route's timing, printed with the case.
+  sway_case sway-F5 'f5=0x74;' 1 20 F5 63 ''
   # French puts "z" where US has "w": the Z row must press KEY_W (17) to type "z".
   sway_case sway-Z-on-french 'z=90;' 1 2 Z 17 '' XKB_DEFAULT_LAYOUT=fr
   sway_case sway-sigkill-between-down-and-up 'f5=0x74;' 3 1 F5 63 kill

@@ -94,12 +94,39 @@ vk_case() {
 }
 sway_has_input_gone() { ! sway_has_input "$VIRTUAL_KEYBOARD"; }
 
+# Twenty presses at the same interval, for the route's timing, printed with the case. It comes first, while
+# the typer is still on its US layout.
+vk_timing_case() {
+  local reasons="" click=""
+  LOG="$WORK/vk-timing.log"
+  : >"$LOG"
+  "$BIN/wayland_key_receiver" "$LOG" "receiver timing" >"$WORK/vk-timing.receiver.out" 2>&1 &
+  CASE_PIDS+=("$!")
+  "${AS_SWAY_USER[@]}" "$PROGRAM" >"$WORK/vk-timing.out" 2>&1 &
+  CASE_PIDS+=("$!")
+  wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
+  wait_for "$STARTUP" sway_has_window "receiver timing" || reasons+=" no receiver window;"
+  if [ -z "$reasons" ]; then
+    focus_in_sway "$TITLE"
+    type_keys ctrl+a "$INTERVAL" Tab 'f5=0x74;' Tab
+    click=$(now_ms)
+    type_keys space
+    focus_in_sway "receiver timing"
+    wait_for $((STARTUP + 20 * INTERVAL * 3)) at_least_lines ' release F5 ' 20 ||
+      reasons+=" $(count_lines ' release F5 ') of 20 presses;"
+  fi
+  record vk-timing "$reasons" "$(press_timing "$LOG" press "$click" "$INTERVAL")"
+  stop_case
+  wait_for 30 sway_has_input_gone || fail vk-timing-keyboard-gone "sway kept the program's keyboard"
+}
+
 if ! start_udev; then
   echo "FAIL: udev did not start ($(tail -n 3 "$WORK/udevd.log" | tr '\n' ' '))"
   exit 1
 fi
 if start_sway && start_typer; then
   check "the program's user cannot open /dev/uinput" uinput_closed_to_sway_user
+  vk_timing_case
   vk_case
 else
   fail "sway did not start ($(tail -n 5 "$WORK/sway.log" | tr '\n' ' '))"
