@@ -54,6 +54,9 @@ run bash tests/package/checks.sh
 # (and the unit tests on Debian 13); the package installed, run and purged.
 run bash tests/newcomer/newcomer.sh
 run bash tests/package/install.sh
+# --- GNOME, headless, in a Debian 13 root: the Debian 13 build (build/debian13, with its package), not forced
+# and without the key device, takes the RemoteDesktop portal; its dialog answered, then refused.
+run bash tests/desktops/gnome_keys.sh
 
 # --- In the virtual machine, what this machine's kernel cannot do. The kernel's key route (uinput): the real
 # program through Xorg (libinput hot-plug) and through sway, with receivers and a reader of its device.

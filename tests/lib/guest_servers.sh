@@ -8,7 +8,7 @@
 #   start_sway            seatd and sway as user wl, every keyboard French but the typer; exports
 #                         SWAYSOCK, WAYLAND_DISPLAY, XDG_RUNTIME_DIR
 #   sway_has_input NAME, sway_has_window TITLE, focus_in_sway TITLE
-#   start_typer, type_keys LINE...   the typer keyboard (US places), and xdotool-like key lines through it
+#   start_typer           the typer keyboard (US places) on uinput, for type_keys (typer.sh)
 # Runs as root in the guest; needs harness.sh, WORK and STARTUP (seconds for a server to come up). What it
 # starts goes to PIDS.
 # shellcheck shell=bash
@@ -76,16 +76,8 @@ sway_has_input() { swaymsg -t get_inputs 2>/dev/null | grep -q "\"name\": \"$1\"
 sway_has_window() { swaymsg -t get_tree 2>/dev/null | grep -q "\"name\": \"$1\""; }
 focus_in_sway() { swaymsg "[title=\"^$1\$\"] focus" >/dev/null; }
 
-# Starts the typer keyboard on a FIFO and waits until sway has taken it in.
+# Starts the typer keyboard and waits until sway has taken it in.
 start_typer() {
-  mkfifo "$WORK/typer.in"
-  "$BIN/uinput_typer" "timedkey tests typer" <"$WORK/typer.in" >"$WORK/typer.out" 2>&1 &
-  PIDS+=("$!")
-  exec 8>"$WORK/typer.in"
+  run_typer "$BIN/uinput_typer" "timedkey tests typer"
   wait_for "$STARTUP" sway_has_input "timedkey tests typer"
-}
-type_keys() {
-  local line
-  for line in "$@"; do echo "$line" >&8; done
-  wait_for "$STARTUP" grep -q "typed $line\$" "$WORK/typer.out"
 }

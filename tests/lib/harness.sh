@@ -8,6 +8,7 @@
 #               screenshots, key logs
 #   wine.sh     setup_wine (one Wine set-up and environment), start_windows_test, the Windows receiver,
 #               the program under Wine, the focus probe, fill_in_windows_run
+#   typer.sh    run_typer / type_keys: a keyboard of the tests' own where xdotool cannot type (Wayland)
 #   timing.sh   now_ms / press_timing: the figures of a run's presses, printed, never judged
 #   guest_servers.sh  udevd, Xorg and sway for the uinput tests in the virtual machine
 # shellcheck shell=bash
@@ -21,5 +22,7 @@ source "$TESTS_LIB/wait.sh"
 source "$TESTS_LIB/display.sh"
 # shellcheck source=tests/lib/window.sh
 source "$TESTS_LIB/window.sh"
+# shellcheck source=tests/lib/typer.sh
+source "$TESTS_LIB/typer.sh"
 # shellcheck source=tests/lib/timing.sh
 source "$TESTS_LIB/timing.sh"

@@ -26,12 +26,19 @@ for_each_release() {
   done
 }
 
-# Makes the cached tar of release $1 unless it is there; prints its path.
+# Makes the cached tar of release $1, with the packages "${@:2}" (no recommends) besides the bare ones,
+# unless it is there; prints its path. A root with packages is named after a short hash of their list, so
+# that a changed list makes a new tar and never takes a stale one.
 cached_root_tar() {
-  local tar=$ROOTS_CACHE/roots/$1.tar
+  local release=$1 name=$1
+  shift
+  local packages=(ca-certificates "$@")
+  [ $# -eq 0 ] || name+=-$(printf '%s\n' "$@" | sort -u | sha256sum | cut -c 1-12)
+  local tar=$ROOTS_CACHE/roots/$name.tar
   if [ ! -s "$tar" ]; then
     mkdir -p "$ROOTS_CACHE/roots"
-    if ! mmdebstrap --quiet --variant=apt --format=tar --include=ca-certificates "$1" "$tar.new" >&2; then
+    local IFS=,
+    if ! mmdebstrap --quiet --variant=apt --format=tar --include="${packages[*]}" "$release" "$tar.new" >&2; then
       rm -f "$tar.new"
       return 1
     fi
@@ -40,10 +47,10 @@ cached_root_tar() {
   echo "$tar"
 }
 
-# Unpacks a fresh root of release $1 into the new folder $2.
+# Unpacks a fresh root of release $1, with the packages "${@:3}", into the new folder $2.
 new_root() {
   local tar
-  tar=$(cached_root_tar "$1") || return 1
+  tar=$(cached_root_tar "$1" "${@:3}") || return 1
   mkdir -p "$2" && tar -xf "$tar" -C "$2" || return 1
   cp /etc/resolv.conf "$2/etc/resolv.conf"
   mkdir -p "$2/tmp/.X11-unix" "$ROOTS_CACHE/apt/$1"
@@ -55,17 +62,17 @@ new_root() {
 remove_root() { rm -rf --one-file-system "$1"; }
 
 # Runs "${@:3}" as root in root $2 of release $1, in private mount and process namespaces: /proc, /sys, /dev,
-# the X display's socket and apt's package cache of the release are bound in, and ROOT_BINDS ("PATH" pairs
-# "outside:inside", read-only) too. Ending this process ends every process it started in the root. The
-# environment is a login's: only DISPLAY comes along. In a subshell (run in the background, say) the subshell
+# the X display's socket and apt's package cache of the release are bound in, and ROOT_BINDS (pairs
+# "outside:inside", read-only) and ROOT_WRITABLE_BINDS (the same, writable) too. Ending this process ends
+# every process it started in the root. The environment is a login's: only DISPLAY comes along. In a subshell (run in the background, say) the subshell
 # becomes the namespaces' keeper, so that its process id is the one to end.
 in_root() {
   local release=$1 root=$2
   shift 2
   # shellcheck disable=SC2016 # expanded by the inner shell
   local enter=(unshare --mount --propagation private --pid --fork --kill-child -- bash -euc '
-    root=$1 archives=$2 binds=$3
-    shift 3
+    root=$1 archives=$2 binds=$3 writable=$4
+    shift 4
     mount -t proc proc "$root/proc"
     mount --rbind /sys "$root/sys"
     mount --rbind /dev "$root/dev"
@@ -76,9 +83,13 @@ in_root() {
       mount --bind "${pair%%:*}" "$root${pair#*:}"
       mount -o remount,bind,ro "$root${pair#*:}"
     done
+    for pair in $writable; do
+      mkdir -p "$root${pair#*:}"
+      mount --bind "${pair%%:*}" "$root${pair#*:}"
+    done
     exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb DISPLAY="${DISPLAY:-}" \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
-  ' in_root "$root" "$ROOTS_CACHE/apt/$release" "${ROOT_BINDS[*]}" "$@")
+  ' in_root "$root" "$ROOTS_CACHE/apt/$release" "${ROOT_BINDS[*]}" "${ROOT_WRITABLE_BINDS[*]}" "$@")
   if [ "$BASHPID" != "$$" ]; then exec "${enter[@]}"; fi
   "${enter[@]}"
 }

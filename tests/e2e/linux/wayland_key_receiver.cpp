@@ -1,13 +1,20 @@
 // A Qt window that logs each key event reaching it, as the X receiver does: "<epoch ms> <press|release>
+// <key name> <XKB keycode>". Run on Wayland, it is a native Wayland client of the compositor. With a third
+// argument "shown-on-input" the window shows only when a line arrives on standard input, and shows anew at
+// each line: a compositor that gives a new window the focus (mutter) then gives it to the receiver at a
+// moment of the test's choosing, with no start-up in between.
 #include "epoch_clock.h"
 
-// <key name> <XKB keycode>". Run on Wayland, it is a native Wayland client of the compositor.
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QSocketNotifier>
 #include <QWidget>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -35,8 +42,9 @@ class KeyLogger : public QWidget {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s LOG_FILE WINDOW_TITLE\n", argv[0]);
+    const bool shownOnInput = argc == 4 && std::strcmp(argv[3], "shown-on-input") == 0;
+    if (argc != 3 && !shownOnInput) {
+        std::fprintf(stderr, "usage: %s LOG_FILE WINDOW_TITLE [shown-on-input]\n", argv[0]);
         return 2;
     }
     std::FILE* log = std::fopen(argv[1], "a");
@@ -47,6 +55,17 @@ int main(int argc, char** argv) {
     KeyLogger window(log);
     window.setWindowTitle(QString::fromLocal8Bit(argv[2]));
     window.resize(300, 120);
-    window.show();
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(shownOnInput);
+    QObject::connect(&input, &QSocketNotifier::activated, [&window, &input] {
+        char buffer[256];
+        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        window.hide();
+        window.show();
+    });
+    if (!shownOnInput) window.show();
     return QApplication::exec();
 }

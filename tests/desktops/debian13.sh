@@ -1,0 +1,42 @@
+# The Debian 13 root with GNOME's headless desktop and what building the program needs, and the checkout's
+# Debian 13 build in it. Source after tests/newcomer/roots.sh.
+# shellcheck shell=bash
+
+# The packages of the GNOME root (no recommends): mutter with its remote desktop, the portal and its GNOME
+# backend, software rendering, a session bus; the build's tools and libraries, GoogleTest, and dpkg-dev and
+# file (the package's library dependencies); a Chinese face and the desktop's opener.
+GNOME_PACKAGES=(
+  mutter mutter-common-bin xdg-desktop-portal xdg-desktop-portal-gnome libei-dev libportal-dev
+  libgl1-mesa-dri libegl-mesa0 dbus-user-session libglib2.0-bin
+  cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev
+  libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev googletest dpkg-dev file
+  fonts-wqy-microhei xdg-utils
+)
+DEBIAN13=trixie
+# The Debian 13 build of the checkout, beside the machine's own (build/linux).
+DEBIAN13_BUILD=build/debian13
+
+# Unpacks a fresh GNOME root into the new folder $1.
+new_gnome_root() { new_root "$DEBIAN13" "$1" "${GNOME_PACKAGES[@]}"; }
+
+# Builds the checkout (the working directory) in root $1 with the linux preset into DEBIAN13_BUILD, with its
+# package; the checkout is bound in at its own path, so that the build's recorded paths hold inside and
+# outside alike. Output goes to log $2.
+build_in_debian13() {
+  # shellcheck disable=SC2034 # read by in_root
+  local ROOT_BINDS=() ROOT_WRITABLE_BINDS=("$PWD:$PWD")
+  in_root "$DEBIAN13" "$1" bash -c "cd '$PWD' &&
+    cmake --preset linux -B '$DEBIAN13_BUILD' && cmake --build '$DEBIAN13_BUILD' --target package" >"$2" 2>&1
+}
+
+# Unpacks a fresh GNOME root into the new folder $1 and builds the checkout in it (log $2), saying how long
+# each took in lines that start with "$3: "; says why not on failure. Not in a pipeline: in_root would take
+# over its process.
+gnome_root_with_build() {
+  local started=$SECONDS
+  new_gnome_root "$1" || { echo "$3: no Debian 13 root"; return 1; }
+  echo "$3: root unpacked in $((SECONDS - started)) s"
+  started=$SECONDS
+  build_in_debian13 "$1" "$2" || { tail -n 30 "$2"; echo "$3: the Debian 13 build failed"; return 1; }
+  echo "$3: built in $((SECONDS - started)) s: $(ls "$DEBIAN13_BUILD"/timedkey_*.deb)"
+}
