@@ -45,25 +45,34 @@ setup_wine() {
 # it runs without a display driver, its window never shows however long a test waits ("no driver could be
 # loaded", "The explorer process failed to start"). keep_wine_booted boots the prefix once, with a
 # persistent server, so the boot and the desktop stay up until `wineserver -k`: it starts the receiver
-# until one shows its window (a program that gave up on the desktop is stopped and started again, now
-# later in the boot), up to $1 seconds in all. Nothing of the boot holds a caller's output: its processes
-# inherit that output and now live as long as the server, and ctest waits until its programs' output
-# closes.
+# until one shows its window (one that gave up on the desktop is stopped, and the next starts once the
+# boot has ended), up to $1 seconds in all, and says how long that took. Nothing of the boot holds a
+# caller's output: its processes inherit that output and now live as long as the server, and ctest waits
+# until its programs' output closes.
 window_or_no_driver() { has_window --pid "$1" --name "^key receiver\$" || grep -q nodrv_CreateWindow "$2" || gone "$1"; }
+boot_ended() { ! pgrep -f 'wineboot\.exe' >/dev/null; }
 keep_wine_booted() {
-  local deadline=$((EPOCHSECONDS + $1 * WAIT_SCALE)) pid
+  local begun=$EPOCHSECONDS deadline=$((EPOCHSECONDS + $1 * WAIT_SCALE)) pid attempt=0
   wineserver -p </dev/null >/dev/null 2>&1
   while ((EPOCHSECONDS < deadline)); do
+    attempt=$((attempt + 1))
     WINEDEBUG=-all,err+winediag "$WINE" "$RECEIVER" "$(winpath "$WORK/boot.log")" </dev/null >/dev/null \
       2>"$WORK/boot.err" &
     pid=$!
     WAIT_SCALE=1 wait_for $((deadline - EPOCHSECONDS)) window_or_no_driver "$pid" "$WORK/boot.err"
     if has_window --pid "$pid" --name "^key receiver\$"; then
       stop_pids "$pid"
+      echo "Wine prefix booted: receiver $attempt showed its window after $((EPOCHSECONDS - begun)) s"
       return 0
     fi
+    echo "Wine prefix booting: receiver $attempt found no desktop after $((EPOCHSECONDS - begun)) s"
     stop_pids "$pid"
+    # The desktop starts at once only after the boot: the next receiver waits for its end.
+    WAIT_SCALE=1 wait_for $((deadline - EPOCHSECONDS)) boot_ended
   done
+  echo "Wine prefix not booted after $((EPOCHSECONDS - begun)) s; its processes and the last receiver's errors:"
+  pgrep -a -f 'wine|\.exe'
+  tail -n 5 "$WORK/boot.err"
   return 1
 }
 

@@ -47,9 +47,9 @@ if [ "$(findmnt -n -o FSTYPE -T "$build")" = 9p ]; then
 fi
 
 # One boot of the prefix for every group below; the limit holds a boot under emulation on a loaded machine
-# (several minutes).
+# (up to 10 minutes with two busy loops and other builds beside the guest).
 RECEIVER=$build/tests/e2e/key_receiver.exe
-keep_wine_booted 150 || { echo "the 32-bit Wine prefix did not boot within $((150 * WAIT_SCALE)) s"; exit 1; }
+keep_wine_booted 300 || exit 1
 echo "32-bit Wine prefix booted after $(elapsed)"
 
 # Each group prints its own cases; here a group counts as one case.
