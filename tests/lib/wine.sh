@@ -3,7 +3,6 @@
 #   wine_env          exports WINE (the loader), WINDOWS_PRESET (the build that runs here), WINEDEBUG and
 #                     WINEDLLOVERRIDES; 32-bit where this kernel runs 32-bit code (or WINEARCH=win32)
 #   setup_wine        wine_env and a Wine prefix (WINEPREFIX, made once per run unless given)
-#   keep_wine_booted SECONDS  boots the prefix once and keeps it booted until `wineserver -k`
 #   start_windows_test  for a test script: EXIT trap, a display and setup_wine unless the caller did it
 #                     (scripts/test.sh does, once); sets PROGRAM and RECEIVER
 #   start_receiver, activate_receiver, launch_program, start_program, activate_program, stop_program
@@ -36,44 +35,6 @@ setup_wine() {
   export WINEPREFIX="${WINEPREFIX:-$(mktemp -d /tmp/timedkey-wine.XXXXXX)}"
   "$WINE" wineboot -i >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || true
-}
-
-# A prefix boots (wineboot --init: services, device drivers; then the desktop, explorer) each time its
-# wineserver starts, and the server ends a few seconds after the prefix's last program, so each test script
-# (and each program of a ctest run) booted it anew. In the emulated guest under load one boot took 5.5
-# minutes, while a program waits 2 minutes for the boot and then for the desktop only briefly: past that
-# it runs without a display driver, its window never shows however long a test waits ("no driver could be
-# loaded", "The explorer process failed to start"). keep_wine_booted boots the prefix once, with a
-# persistent server, so the boot and the desktop stay up until `wineserver -k`: it starts the receiver
-# until one shows its window (one that gave up on the desktop is stopped, and the next starts once the
-# boot has ended), up to $1 seconds in all, and says how long that took. Nothing of the boot holds a
-# caller's output: its processes inherit that output and now live as long as the server, and ctest waits
-# until its programs' output closes.
-window_or_no_driver() { has_window --pid "$1" --name "^key receiver\$" || grep -q nodrv_CreateWindow "$2" || gone "$1"; }
-boot_ended() { ! pgrep -f 'wineboot\.exe' >/dev/null; }
-keep_wine_booted() {
-  local begun=$EPOCHSECONDS deadline=$((EPOCHSECONDS + $1 * WAIT_SCALE)) pid attempt=0
-  wineserver -p </dev/null >/dev/null 2>&1
-  while ((EPOCHSECONDS < deadline)); do
-    attempt=$((attempt + 1))
-    WINEDEBUG=-all,err+winediag "$WINE" "$RECEIVER" "$(winpath "$WORK/boot.log")" </dev/null >/dev/null \
-      2>"$WORK/boot.err" &
-    pid=$!
-    WAIT_SCALE=1 wait_for $((deadline - EPOCHSECONDS)) window_or_no_driver "$pid" "$WORK/boot.err"
-    if has_window --pid "$pid" --name "^key receiver\$"; then
-      stop_pids "$pid"
-      echo "Wine prefix booted: receiver $attempt showed its window after $((EPOCHSECONDS - begun)) s"
-      return 0
-    fi
-    echo "Wine prefix booting: receiver $attempt found no desktop after $((EPOCHSECONDS - begun)) s"
-    stop_pids "$pid"
-    # The desktop starts at once only after the boot: the next receiver waits for its end.
-    WAIT_SCALE=1 wait_for $((deadline - EPOCHSECONDS)) boot_ended
-  done
-  echo "Wine prefix not booted after $((EPOCHSECONDS - begun)) s; its processes and the last receiver's errors:"
-  pgrep -a -f 'wine|\.exe'
-  tail -n 5 "$WORK/boot.err"
-  return 1
 }
 
 # OWN_PREFIX=1 marks a Wine prefix made for this run alone.

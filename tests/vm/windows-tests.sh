@@ -19,8 +19,7 @@ elapsed() { echo "$((EPOCHSECONDS - started)) s"; }
 
 "$WINE" --version >/dev/null 2>&1 || { echo "32-bit Wine cannot start here: $("$WINE" --version 2>&1)"; exit 1; }
 start_display || exit 1
-WORK=$(mktemp -d /tmp/timedkey-windows-tests.XXXXXX)
-trap 'stop_display; wineserver -k 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'stop_display; wineserver -k 2>/dev/null' EXIT
 
 saved="build/vm/wine32-prefix-$("$WINE" --version | tr -c 'A-Za-z0-9.\n' -).tar.zst"
 mkdir -p "$WINEPREFIX"
@@ -45,12 +44,6 @@ build=build/windows-i686
 if [ "$(findmnt -n -o FSTYPE -T "$build")" = 9p ]; then
   cp -a "$build" /tmp/windows-i686 && mount --bind /tmp/windows-i686 "$build" || exit 1
 fi
-
-# One boot of the prefix for every group below; the limit holds a boot under emulation on a loaded machine
-# (up to 10 minutes with two busy loops and other builds beside the guest).
-RECEIVER=$build/tests/e2e/key_receiver.exe
-keep_wine_booted 300 || exit 1
-echo "32-bit Wine prefix booted after $(elapsed)"
 
 # Each group prints its own cases; here a group counts as one case.
 run() {
