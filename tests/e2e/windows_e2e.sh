@@ -13,6 +13,15 @@ done
 WORK="$(mktemp -d /tmp/timedkey-windows-e2e.XXXXXX)"
 LOG="$WORK/receiver.log"
 
+# The receiver has logged a key event more than $2 ms after its $1-th focus.
+# shellcheck disable=SC2317 # called through wait_for
+logged_past() {
+  awk -v want="$1" -v span="$2" '
+    $1 == "#" { if ($3 == "focus" && ++focuses == want) t0 = $2; next }
+    t0 != "" && $1 > t0 + span { found = 1; exit }
+    END { exit !found }' "$LOG"
+}
+
 start_receiver || { fail "receiver" "the key receiver window did not appear"; finish; }
 start_focus_checked=""
 # Case table: name | key box entry | virtual key | scan code | extended bit. Code 300 is beyond a byte, so
@@ -34,7 +43,10 @@ while IFS='|' read -r name entry vk scan ext; do
 
   activate_receiver || reasons+=" receiver did not get the focus;"
   first=$(count_lines ' focus$')
-  sleep 4.5 # the rate itself is measured: this span holds some 4 presses at one per second
+  # The rate is measured over the 4.5 s after the receiver got the focus (some 4 presses at one per second);
+  # a loaded machine may hand the receiver its key events late, so the stop waits until all of that span is
+  # in the log.
+  wait_for 15 logged_past "$first" 4500 || reasons+=" no key event logged more than 4.5 s after the focus;"
   activate_program || reasons+=" program did not get the focus back;"
   wait_for 15 start_button_focused || reasons+=" the start button did not have the keyboard back;"
   focus_at_stop="$FOCUSED"

@@ -17,8 +17,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/harness.sh"
 
 # The 32-bit loader cannot start where the kernel has 32-bit emulation turned off; the 64-bit build of the
 # same sources then stands in for running the tests.
+# winemenubuilder, which each boot of a prefix starts to make desktop menus and file associations, is
+# turned off: no test needs those, and under emulation it took some 50 s of CPU per boot beside the tests.
 wine_env() {
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   if [ "${WINEARCH:-}" = win32 ] || /usr/lib/wine/wine --version >/dev/null 2>&1; then
     export WINE=/usr/lib/wine/wine WINDOWS_PRESET=windows-i686
     unset WINELOADER
