@@ -19,14 +19,26 @@ DEBIAN13_BUILD=build/debian13
 # Unpacks a fresh GNOME root into the new folder $1.
 new_gnome_root() { new_root "$DEBIAN13" "$1" "${GNOME_PACKAGES[@]}"; }
 
-# Builds the checkout (the working directory) in root $1 with the linux preset into DEBIAN13_BUILD, with its
-# package; the checkout is bound in at its own path, so that the build's recorded paths hold inside and
-# outside alike. Output goes to log $2.
-build_in_debian13() {
+# Runs the command line $2 in the checkout (the working directory) inside root $1, output to log $3; the
+# checkout is bound in at its own path, so that the build's recorded paths hold inside and outside alike.
+in_checkout_in_debian13() {
   # shellcheck disable=SC2034 # read by in_root
   local ROOT_BINDS=() ROOT_WRITABLE_BINDS=("$PWD:$PWD")
-  in_root "$DEBIAN13" "$1" bash -c "cd '$PWD' &&
-    cmake --preset linux -B '$DEBIAN13_BUILD' && cmake --build '$DEBIAN13_BUILD' --target package" >"$2" 2>&1
+  in_root "$DEBIAN13" "$1" bash -c "cd '$PWD' && $2" >"$3" 2>&1
+}
+
+# Builds the checkout in root $1 with the linux preset into DEBIAN13_BUILD, with its package and every
+# warning an error (Debian 13's compiler and Qt find what Debian 12's do not); output to log $2.
+build_in_debian13() {
+  in_checkout_in_debian13 "$1" "cmake --preset linux -B '$DEBIAN13_BUILD' -DCMAKE_COMPILE_WARNING_AS_ERROR=ON &&
+    cmake --build '$DEBIAN13_BUILD' --target package" "$2"
+}
+
+# Runs the unit tests of the Debian 13 build in root $1, output to log $2; prints their summary.
+unit_tests_in_debian13() {
+  in_checkout_in_debian13 "$1" "ctest --test-dir '$DEBIAN13_BUILD' --output-on-failure" "$2" ||
+    { grep -E 'Failed|FAILED|error' "$2" | head -n 30; return 1; }
+  grep -E 'tests passed' "$2"
 }
 
 # Unpacks a fresh GNOME root into the new folder $1 and builds the checkout in it (log $2), saying how long

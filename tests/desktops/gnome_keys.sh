@@ -55,6 +55,8 @@ ROOT_BINDS=()
 
 # --- The root and the build.
 gnome_root_with_build "$ROOT" "$WORK/build.log" gnome || exit 1
+check "Debian 13: the unit tests, built with every warning an error and with the portal route, pass" \
+  unit_tests_in_debian13 "$ROOT" "$WORK/unit.log"
 for binary in "$DEBIAN13_BUILD/timedkey" "$BIN/wayland_key_receiver" "$BIN/mutter_typer"; do
   [ -x "$binary" ] || { echo "gnome: $binary is missing from the Debian 13 build" >&2; exit 1; }
 done

@@ -2,8 +2,8 @@
 # A newcomer's first command on each Debian release users have: in a bare root of the release, a fresh clone
 # of this checkout and the README's run command as the README writes it; the window must open on the test's
 # display and, driven from outside, press its key into a receiver of the test's own. Without a display the
-# same command must end with one sentence saying so. On the releases named in UNIT_TESTS the unit tests are
-# built there too, with every warning an error, and run.
+# same command must end with one sentence saying so. (The unit tests on Debian 13, built with every warning
+# an error, run with its build of the program in tests/desktops/gnome_keys.sh.)
 #
 #   bash tests/newcomer/newcomer.sh [CODENAME...]     (default: every release of tests/newcomer/roots.sh)
 #
@@ -17,8 +17,6 @@ source "$(dirname "$0")/../lib/harness.sh"
 source "$(dirname "$0")/roots.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
-# This machine runs the unit tests on its own release; the roots add the others.
-UNIT_TESTS=" trixie "
 RUN_COMMAND="bash scripts/run.sh"
 # The newcomer's run is allowed this long to install, build and show the window (minutes on a cold cache).
 RUN_TIMEOUT=1800
@@ -88,16 +86,6 @@ newcomer_on() {
   }
   check "$tag: without a display '$RUN_COMMAND' ends with one sentence and status 1" says_no_display
 
-  if [[ $UNIT_TESTS == *" $codename "* ]]; then
-    unit_tests() {
-      in_root "$codename" "$root" bash -c 'apt-get install -y -q googletest && cd /root/timedkey &&
-        cmake --preset linux -DCMAKE_COMPILE_WARNING_AS_ERROR=ON && cmake --build --preset linux &&
-        ctest --preset linux' >"$WORK/$codename-unit.log" 2>&1 ||
-        { grep -E 'error|FAILED|Failed' "$WORK/$codename-unit.log" | head -n 30 | tag_lines "$tag"; return 1; }
-      grep -E 'tests passed' "$WORK/$codename-unit.log" | tag_lines "$tag"
-    }
-    check "$tag: the unit tests build with warnings as errors and pass (ctest --preset linux)" unit_tests
-  fi
   remove_root "$root"
   echo "  $tag: $((SECONDS - started)) s in all"
 }
