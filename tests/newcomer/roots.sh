@@ -26,12 +26,17 @@ for_each_release() {
   done
 }
 
-# Makes the cached tar of release $1 unless it is there; prints its path.
+# Makes the cached tar of release $1, with the packages "${@:2}" (and what they need, no recommends) installed,
+# unless it is there; prints its path. A list of packages has a tar of its own, named by the list's sum.
 cached_root_tar() {
-  local tar=$ROOTS_CACHE/roots/$1.tar
+  local tar=$ROOTS_CACHE/roots/$1.tar include=ca-certificates
+  if [ $# -gt 1 ]; then
+    include+=$(printf ',%s' "${@:2}")
+    tar=$ROOTS_CACHE/roots/$1-$(printf '%s\n' "${@:2}" | sort -u | sha256sum | cut -c 1-12).tar
+  fi
   if [ ! -s "$tar" ]; then
     mkdir -p "$ROOTS_CACHE/roots"
-    if ! mmdebstrap --quiet --variant=apt --format=tar --include=ca-certificates "$1" "$tar.new" >&2; then
+    if ! mmdebstrap --quiet --variant=apt --format=tar --include="$include" "$1" "$tar.new" >&2; then
       rm -f "$tar.new"
       return 1
     fi
@@ -40,10 +45,10 @@ cached_root_tar() {
   echo "$tar"
 }
 
-# Unpacks a fresh root of release $1 into the new folder $2.
+# Unpacks a fresh root of release $1, with the packages "${@:3}", into the new folder $2.
 new_root() {
   local tar
-  tar=$(cached_root_tar "$1") || return 1
+  tar=$(cached_root_tar "$1" "${@:3}") || return 1
   mkdir -p "$2" && tar -xf "$tar" -C "$2" || return 1
   cp /etc/resolv.conf "$2/etc/resolv.conf"
   mkdir -p "$2/tmp/.X11-unix" "$ROOTS_CACHE/apt/$1"
