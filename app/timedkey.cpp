@@ -13,6 +13,8 @@ int ProgramMain() {
         Form_main->Show();
         Application->ShowNotice(notice);
     }
+    // A desktop that withdraws its permission while the program runs is told the same way.
+    OnLaterKeyInputNotice([](const std::u16string& text) { Application->ShowNotice(text); });
     Application->Run();
     return 0;
 }

@@ -6,20 +6,30 @@
 
 namespace {
 
-// The routes a user may ask for by name, what start-up must have found for each, and what is said
-// where it has not.
+bool PortalOffered(const KeyRouteFacts& facts) {
+    return facts.portalBuilt && facts.portalVersion >= kPortalVersionWithEis && !facts.portalRefused;
+}
+
+// The routes a user may ask for by name, what start-up must have found for each, how a route that turned
+// out not to work is taken away, and what is said where it is missing.
 struct NamedRoute {
     std::string_view name;
     KeyRoute route;
-    bool KeyRouteFacts::*available;
+    bool (*available)(const KeyRouteFacts&);
+    void (*withdraw)(KeyRouteFacts&);
     KeyNotice unavailable;
 };
 
 constexpr NamedRoute kNamedRoutes[] = {
-    {"virtual-keyboard", KeyRoute::VirtualKeyboard, &KeyRouteFacts::virtualKeyboardOffered,
-     KeyNotice::ForcedVirtualKeyboardUnavailable},
-    {"uinput", KeyRoute::Uinput, &KeyRouteFacts::uinputUsable, KeyNotice::ForcedUinputUnavailable},
-    {"xtest", KeyRoute::XTest, &KeyRouteFacts::xDisplay, KeyNotice::ForcedXTestUnavailable},
+    {"virtual-keyboard", KeyRoute::VirtualKeyboard,
+     [](const KeyRouteFacts& f) { return f.virtualKeyboardOffered; },
+     [](KeyRouteFacts& f) { f.virtualKeyboardOffered = false; }, KeyNotice::ForcedVirtualKeyboardUnavailable},
+    {"uinput", KeyRoute::Uinput, [](const KeyRouteFacts& f) { return f.uinputUsable; },
+     [](KeyRouteFacts& f) { f.uinputUsable = false; }, KeyNotice::ForcedUinputUnavailable},
+    {"portal", KeyRoute::Portal, PortalOffered, [](KeyRouteFacts& f) { f.portalRefused = true; },
+     KeyNotice::ForcedPortalUnavailable},
+    {"xtest", KeyRoute::XTest, [](const KeyRouteFacts& f) { return f.xDisplay; },
+     [](KeyRouteFacts& f) { f.xDisplay = false; }, KeyNotice::ForcedXTestUnavailable},
 };
 
 const NamedRoute* Named(KeyRoute route) {
@@ -30,55 +40,84 @@ const NamedRoute* Named(KeyRoute route) {
 
 struct NoticeText {
     KeyNotice notice;
+    std::u16string_view reason; // why the routes before it in the order are missing
     std::u16string_view text;
     bool explainsDevice; // ends with how to allow the key device
 };
 
 constexpr std::u16string_view kInstallRule =
-    u"\n\n要让按键送到所有程序，请允许使用按键设备：以 root 身份执行 "
-    u"cmake --install build/linux --component keydevice（安装 udev 规则 70-timedkey-uinput.rules "
-    u"和 uinput 模块的自动加载），然后注销并重新登录。";
-// The package's own scripts have loaded the module and applied the rule to the device; only a session
-// that began before that still lacks the access.
+    u"\n\n要让按键送到所有程序，可以允许使用按键设备（这会允许本用户的所有程序创建输入设备）：以 root "
+    u"身份安装 "
+    u"timedkey-keydevice 软件包（从源码构建时执行 cmake --install build/linux --component keydevice），"
+    u"它安装 udev 规则 70-timedkey-uinput.rules 和 uinput 模块的自动加载，然后注销并重新登录。";
+// The key device's package has loaded the module and applied the rule to the device; only a session that
+// began before that still lacks the access.
 constexpr std::u16string_view kRuleInstalled =
     u"\n\n按键设备的 udev 规则 70-timedkey-uinput.rules 已经安装：注销并重新登录后，按键即可送到所有程序。";
 
+constexpr std::u16string_view kNoDesktopWay =
+    u"桌面不提供虚拟键盘（zwp_virtual_keyboard_v1），也不提供远程桌面门户（RemoteDesktop），按键设备 "
+    u"/dev/uinput 也无法打开";
+constexpr std::u16string_view kPortalRefused = u"桌面的远程桌面门户（RemoteDesktop）没有允许本程序发送按键，"
+                                               u"或者已经结束了会话；下次启动时桌面会再次询问。";
+
 constexpr NoticeText kNoticeTexts[] = {
-    {KeyNotice::X11ProgramsOnly,
-     u"桌面不提供虚拟键盘（zwp_virtual_keyboard_v1），按键设备 /dev/uinput 也无法打开：按键只能送到 X11 "
-     u"程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。",
-     true},
-    {KeyNotice::NoKeys,
-     u"桌面不提供虚拟键盘（zwp_virtual_keyboard_v1），按键设备 /dev/uinput 无法打开，也没有 X "
-     u"显示：按键将不会"
-     u"送出。",
-     true},
+    {KeyNotice::X11ProgramsOnly, kNoDesktopWay,
+     u"：按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。", true},
+    {KeyNotice::NoKeys, kNoDesktopWay, u"，也没有 X 显示：按键将不会送出。", true},
     {KeyNotice::ForcedVirtualKeyboardUnavailable,
+     {},
      u"TIMEDKEY_KEY_ROUTE=virtual-keyboard，但桌面不提供虚拟键盘（zwp_virtual_keyboard_"
      u"v1）：按键将不会送出。",
      false},
     {KeyNotice::ForcedUinputUnavailable,
-     u"TIMEDKEY_KEY_ROUTE=uinput，但按键设备 /dev/uinput 无法打开：按键将不会送出。", true},
-    {KeyNotice::ForcedXTestUnavailable, u"TIMEDKEY_KEY_ROUTE=xtest，但没有 X 显示：按键将不会送出。", false},
+     {},
+     u"TIMEDKEY_KEY_ROUTE=uinput，但按键设备 /dev/uinput 无法打开：按键将不会送出。",
+     true},
+    {KeyNotice::ForcedXTestUnavailable,
+     {},
+     u"TIMEDKEY_KEY_ROUTE=xtest，但没有 X 显示：按键将不会送出。",
+     false},
+    {KeyNotice::ForcedPortalUnavailable,
+     {},
+     u"TIMEDKEY_KEY_ROUTE=portal，但桌面不提供远程桌面门户（RemoteDesktop 第 2 版），或者本程序构建时没有"
+     u"门户支持（libei、libportal）：按键将不会送出。",
+     false},
+    {KeyNotice::PortalRefusedX11ProgramsOnly, kPortalRefused,
+     u"现在按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。", true},
+    {KeyNotice::PortalRefusedNoKeys, kPortalRefused, u"现在没有别的办法送出按键：按键将不会送出。", true},
+    {KeyNotice::ForcedPortalRefused, kPortalRefused, u"TIMEDKEY_KEY_ROUTE=portal：按键将不会送出。", false},
 };
 
 } // namespace
 
 KeyRouteChoice ChooseKeyRoute(const KeyRouteFacts& facts) {
-    if (const NamedRoute* forced = facts.forced ? Named(*facts.forced) : nullptr)
-        return facts.*forced->available ? KeyRouteChoice{forced->route, KeyNotice::None}
-                                        : KeyRouteChoice{KeyRoute::None, forced->unavailable};
+    if (const NamedRoute* forced = facts.forced ? Named(*facts.forced) : nullptr) {
+        if (forced->available(facts)) return {forced->route, KeyNotice::None};
+        const bool refused = forced->route == KeyRoute::Portal && facts.portalRefused;
+        return {KeyRoute::None, refused ? KeyNotice::ForcedPortalRefused : forced->unavailable};
+    }
     // On X11 the X server's keymap already gives each key its character, and XTest needs no rights.
     if (facts.session == SessionKind::X11) return {KeyRoute::XTest, KeyNotice::None};
-    // The compositor's own way asks for nothing; a usable key device is one the user chose to allow.
+    // The compositor's own way asks for nothing; a usable key device is one the user chose to allow; the
+    // portal asks the user once.
     if (facts.virtualKeyboardOffered) return {KeyRoute::VirtualKeyboard, KeyNotice::None};
     if (facts.uinputUsable) return {KeyRoute::Uinput, KeyNotice::None};
-    if (facts.xDisplay) return {KeyRoute::XTest, KeyNotice::X11ProgramsOnly};
-    return {KeyRoute::None, KeyNotice::NoKeys};
+    if (PortalOffered(facts)) return {KeyRoute::Portal, KeyNotice::None};
+    if (facts.xDisplay)
+        return {KeyRoute::XTest,
+                facts.portalRefused ? KeyNotice::PortalRefusedX11ProgramsOnly : KeyNotice::X11ProgramsOnly};
+    return {KeyRoute::None, facts.portalRefused ? KeyNotice::PortalRefusedNoKeys : KeyNotice::NoKeys};
+}
+
+bool PortalWorthAsking(const KeyRouteFacts& facts) {
+    if (!facts.portalBuilt) return false;
+    if (facts.forced) return *facts.forced == KeyRoute::Portal;
+    return facts.session == SessionKind::Wayland && !facts.virtualKeyboardOffered && !facts.uinputUsable;
 }
 
 KeyRouteFacts WithoutRoute(KeyRouteFacts facts, KeyRoute route) {
-    if (const NamedRoute* named = Named(route)) facts.*named->available = false;
+    if (const NamedRoute* named = Named(route)) named->withdraw(facts);
     return facts;
 }
 
@@ -97,7 +136,8 @@ std::u16string KeyNoticeText(KeyNotice notice, KeyDeviceRule rule) {
     const auto* it = std::find_if(std::begin(kNoticeTexts), std::end(kNoticeTexts),
                                   [notice](const NoticeText& entry) { return entry.notice == notice; });
     if (it == std::end(kNoticeTexts)) return {};
-    std::u16string text(it->text);
+    std::u16string text(it->reason);
+    text += it->text;
     if (it->explainsDevice) text += rule == KeyDeviceRule::Installed ? kRuleInstalled : kInstallRule;
     return text;
 }

@@ -9,6 +9,7 @@ enum class KeyRoute {
     XTest,           // the X server's test extension: X11 programs only, needs no rights
     VirtualKeyboard, // a keyboard of the program's own that a wlroots compositor makes: needs no rights
     Uinput,          // a virtual keyboard of the kernel: every program, on X11 and Wayland alike
+    Portal,          // the desktop's RemoteDesktop portal (GNOME, KDE): the desktop asks the user once
     None,            // no way out: every press fails
 };
 
@@ -22,6 +23,11 @@ enum class KeyNotice {
     ForcedVirtualKeyboardUnavailable,
     ForcedUinputUnavailable,
     ForcedXTestUnavailable,
+    ForcedPortalUnavailable,
+    // The desktop's portal said no to keys, or went away; what remains is said with it.
+    PortalRefusedX11ProgramsOnly,
+    PortalRefusedNoKeys,
+    ForcedPortalRefused,
 };
 
 // What start-up finds out about the desktop, the kernel's key device and the user's wishes.
@@ -29,9 +35,15 @@ struct KeyRouteFacts {
     SessionKind session;
     bool virtualKeyboardOffered;    // the Wayland compositor offers zwp_virtual_keyboard_v1 on a seat
     bool uinputUsable;              // the key device opens for writing
+    bool portalBuilt;               // this build has the portal route (it needs libei and libportal)
+    unsigned portalVersion;         // the desktop portal's RemoteDesktop version offering keyboards; 0: none
+    bool portalRefused;             // the portal's session was refused or ended (learnt while running)
     bool xDisplay;                  // an X display is named (the X server, or XWayland on Wayland)
     std::optional<KeyRoute> forced; // a route the user asked for by name
 };
+
+// The portal's first version that hands over a libei connection (ConnectToEIS).
+constexpr unsigned kPortalVersionWithEis = 2;
 
 struct KeyRouteChoice {
     KeyRoute route;
@@ -41,6 +53,10 @@ struct KeyRouteChoice {
 
 KeyRouteChoice ChooseKeyRoute(const KeyRouteFacts& facts);
 
+// Whether start-up need ask the desktop's portal at all (a question over the session bus that may start the
+// portal): only on Wayland where the routes before it in the order are missing, or where it is named.
+bool PortalWorthAsking(const KeyRouteFacts& facts);
+
 // The facts once the route chosen from them turned out not to work after all (its sender could not be
 // made), so that choosing again takes the next route.
 KeyRouteFacts WithoutRoute(KeyRouteFacts facts, KeyRoute route);
@@ -48,8 +64,8 @@ KeyRouteFacts WithoutRoute(KeyRouteFacts facts, KeyRoute route);
 // The session kind from the environment's WAYLAND_DISPLAY and XDG_SESSION_TYPE (empty when unset).
 SessionKind SessionKindOf(std::string_view waylandDisplay, std::string_view sessionType);
 
-// The route named by TIMEDKEY_KEY_ROUTE ("virtual-keyboard", "uinput" or "xtest"); anything else asks for
-// none in particular.
+// The route named by TIMEDKEY_KEY_ROUTE ("virtual-keyboard", "uinput", "portal" or "xtest"); anything else
+// asks for none in particular.
 std::optional<KeyRoute> ForcedKeyRoute(std::string_view name);
 
 // How the key device's udev rule stands: installed with the program (its package, or cmake --install), or not

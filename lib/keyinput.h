@@ -2,6 +2,7 @@
 // each platform answers.
 #pragma once
 
+#include <functional>
 #include <string>
 
 // Chooses the way keys leave the program and makes what it needs (a virtual keyboard, a display
@@ -14,3 +15,8 @@ void KeyInputRunStarts();
 // A notice to show the user once at start-up, in the language of the window; empty when keys go where they
 // should.
 std::u16string KeyInputNotice();
+
+// Where the way keys leave the program is withdrawn while it runs (the desktop's portal was refused or its
+// session ended), the keys take the next way at once and the user is told by a notice in the language of
+// the window, handed to `show` from the event loop. Until this is called, such a notice goes untold.
+void OnLaterKeyInputNotice(std::function<void(const std::u16string&)> show);

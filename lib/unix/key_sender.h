@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class KeySender {
@@ -30,6 +31,20 @@ std::unique_ptr<KeySender> NewUinputSender();
 
 // Whether the kernel's uinput device opens for writing, i.e. NewUinputSender can work.
 bool UinputUsable();
+
+// Through the desktop's RemoteDesktop portal (GNOME, KDE) and the libei connection it hands over
+// (portal_sender.cpp where this build has libei and libportal, portal_absent.cpp elsewhere). The desktop is
+// asked once the event loop runs, that is once the window has opened; until the user has answered, and until
+// the desktop has resumed the keyboard, presses fail. Should the user refuse, or the session end,
+// `gaveWay` is called from the event loop, after which the sender is not used again and may go.
+std::unique_ptr<KeySender> NewPortalSender(std::function<void()> gaveWay);
+
+// Whether this build has the portal route.
+bool PortalRouteBuilt();
+
+// The version of the desktop portal's RemoteDesktop interface where it offers keyboards, 0 where there is
+// no portal, or it offers none.
+unsigned PortalRemoteDesktopVersion();
 
 // Whether the udev rule that allows the key device to the seat's user is installed (keydevice_rule.cpp).
 bool KeyDeviceRuleInstalled();

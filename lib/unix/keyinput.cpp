@@ -1,5 +1,6 @@
-// The key route of this process, chosen once at start-up from the session, the key device and the user's
-// wish, when the program asks; and the notice that goes with it.
+// The key route of this process, chosen once at start-up from the session, the key device, the desktop's
+// portal and the user's wish, when the program asks, and again should the desktop withdraw it; and the
+// notices that go with it.
 #include "../keyinput.h"
 
 #include "../key_route.h"
@@ -9,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -26,9 +28,12 @@ class NoKeySender : public KeySender {
 };
 
 struct ChosenRoute {
+    KeyRouteFacts facts;
     KeyRouteChoice choice;
     std::unique_ptr<KeySender> sender;
 };
+
+void PortalGaveWay();
 
 std::unique_ptr<KeySender> NewSender(KeyRoute route) {
     switch (route) {
@@ -36,6 +41,8 @@ std::unique_ptr<KeySender> NewSender(KeyRoute route) {
         return NewVirtualKeyboardSender();
     case KeyRoute::Uinput:
         return NewUinputSender();
+    case KeyRoute::Portal:
+        return NewPortalSender(PortalGaveWay);
     case KeyRoute::XTest:
         return NewXTestSender();
     case KeyRoute::None:
@@ -44,27 +51,55 @@ std::unique_ptr<KeySender> NewSender(KeyRoute route) {
     return std::make_unique<NoKeySender>();
 }
 
-ChosenRoute ChooseAtStartup() {
-    KeyRouteFacts facts{SessionKindOf(Environment("WAYLAND_DISPLAY"), Environment("XDG_SESSION_TYPE")),
-                        VirtualKeyboardOffered(), UinputUsable(), !Environment("DISPLAY").empty(),
-                        ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
-    // A route that was on offer but could not be set up (a compositor that refuses the keyboard, a device
-    // that opens but cannot be made) gives way to the next; one that would be chosen again leaves none.
+// A route that was on offer but could not be set up (a compositor that refuses the keyboard, a device that
+// opens but cannot be made) gives way to the next; one that would be chosen again leaves none.
+ChosenRoute Choose(KeyRouteFacts facts) {
     for (;;) {
         const KeyRouteChoice choice = ChooseKeyRoute(facts);
         try {
-            return {choice, NewSender(choice.route)};
+            return {facts, choice, NewSender(choice.route)};
         } catch (const std::exception&) {
             const KeyRouteFacts without = WithoutRoute(facts, choice.route);
-            if (ChooseKeyRoute(without) == choice) return {choice, std::make_unique<NoKeySender>()};
+            if (ChooseKeyRoute(without) == choice) return {facts, choice, std::make_unique<NoKeySender>()};
             facts = without;
         }
     }
 }
 
+ChosenRoute ChooseAtStartup() {
+    KeyRouteFacts facts{SessionKindOf(Environment("WAYLAND_DISPLAY"), Environment("XDG_SESSION_TYPE")),
+                        VirtualKeyboardOffered(),
+                        UinputUsable(),
+                        PortalRouteBuilt(),
+                        0,
+                        false,
+                        !Environment("DISPLAY").empty(),
+                        ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
+    if (PortalWorthAsking(facts)) facts.portalVersion = PortalRemoteDesktopVersion();
+    return Choose(facts);
+}
+
 std::optional<ChosenRoute>& Chosen() {
     static std::optional<ChosenRoute> chosen;
     return chosen;
+}
+
+std::function<void(const std::u16string&)>& LaterNotice() {
+    static std::function<void(const std::u16string&)> show;
+    return show;
+}
+
+std::u16string NoticeOf(const ChosenRoute& chosen) {
+    return KeyNoticeText(chosen.choice.notice,
+                         KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled);
+}
+
+// The desktop said no, or ended the session: the next route, and the notice that says so, once.
+void PortalGaveWay() {
+    ChosenRoute& chosen = *Chosen();
+    chosen = Choose(WithoutRoute(chosen.facts, KeyRoute::Portal));
+    if (const std::u16string notice = NoticeOf(chosen); !notice.empty() && LaterNotice())
+        LaterNotice()(notice);
 }
 
 // A press before the explicit start (a program that only links the library) asks for it all the same.
@@ -92,6 +127,9 @@ KeySender& ActiveKeySender() {
 }
 
 std::u16string KeyInputNotice() {
-    return KeyNoticeText(Started().choice.notice,
-                         KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled);
+    return NoticeOf(Started());
+}
+
+void OnLaterKeyInputNotice(std::function<void(const std::u16string&)> show) {
+    LaterNotice() = std::move(show);
 }

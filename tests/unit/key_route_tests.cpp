@@ -12,67 +12,118 @@ constexpr auto Wayland = SessionKind::Wayland;
 constexpr auto XTest = KeyRoute::XTest;
 constexpr auto Virtual = KeyRoute::VirtualKeyboard;
 constexpr auto Uinput = KeyRoute::Uinput;
+constexpr auto Portal = KeyRoute::Portal;
+
+// The portal as start-up finds it: this build's, the desktop's RemoteDesktop version, a refusal since.
+struct PortalFacts {
+    bool built;
+    unsigned version;
+    bool refused;
+};
+constexpr PortalFacts kNoPortal{true, 0, false};
+constexpr PortalFacts kPortal{true, 2, false};
+constexpr PortalFacts kOldPortal{true, 1, false};
+constexpr PortalFacts kPortalNotBuilt{false, 2, false};
+constexpr PortalFacts kPortalRefused{true, 2, true};
 
 struct ChoiceCase {
     SessionKind session;
     bool virtualKeyboardOffered;
     bool uinputUsable;
+    PortalFacts portal;
     bool xDisplay;
     std::optional<KeyRoute> forced;
     KeyRoute route;
     KeyNotice notice;
 };
 
+KeyRouteFacts Facts(const ChoiceCase& c) {
+    return {c.session,        c.virtualKeyboardOffered, c.uinputUsable, c.portal.built,
+            c.portal.version, c.portal.refused,         c.xDisplay,     c.forced};
+}
+
 TEST(KeyRoute, ChoiceTable) {
     const ChoiceCase cases[] = {
         // X11: XTest, whatever else the desktop offers.
-        {X11, true, true, true, {}, XTest, KeyNotice::None},
-        {X11, false, false, true, {}, XTest, KeyNotice::None},
+        {X11, true, true, kPortal, true, {}, XTest, KeyNotice::None},
+        {X11, false, false, kPortal, true, {}, XTest, KeyNotice::None},
         // Wayland: the compositor's virtual keyboard where it offers one, then the key device when it opens,
-        // then XTest through XWayland with a notice, else nothing.
-        {Wayland, true, true, true, {}, Virtual, KeyNotice::None},
-        {Wayland, true, false, false, {}, Virtual, KeyNotice::None},
-        {Wayland, false, true, true, {}, Uinput, KeyNotice::None},
-        {Wayland, false, true, false, {}, Uinput, KeyNotice::None},
-        {Wayland, false, false, true, {}, XTest, KeyNotice::X11ProgramsOnly},
-        {Wayland, false, false, false, {}, KeyRoute::None, KeyNotice::NoKeys},
+        // then the desktop's portal where it hands over keyboards by libei (version 2) and this build has
+        // it, then XTest through XWayland with a notice, else nothing.
+        {Wayland, true, true, kPortal, true, {}, Virtual, KeyNotice::None},
+        {Wayland, true, false, kNoPortal, false, {}, Virtual, KeyNotice::None},
+        {Wayland, false, true, kPortal, true, {}, Uinput, KeyNotice::None},
+        {Wayland, false, true, kNoPortal, false, {}, Uinput, KeyNotice::None},
+        {Wayland, false, false, kPortal, true, {}, Portal, KeyNotice::None},
+        {Wayland, false, false, kPortal, false, {}, Portal, KeyNotice::None},
+        {Wayland, false, false, kOldPortal, true, {}, XTest, KeyNotice::X11ProgramsOnly},
+        {Wayland, false, false, kPortalNotBuilt, true, {}, XTest, KeyNotice::X11ProgramsOnly},
+        {Wayland, false, false, kNoPortal, true, {}, XTest, KeyNotice::X11ProgramsOnly},
+        {Wayland, false, false, kNoPortal, false, {}, KeyRoute::None, KeyNotice::NoKeys},
+        {Wayland, false, false, kPortalNotBuilt, false, {}, KeyRoute::None, KeyNotice::NoKeys},
+        // The portal said no: what remains, and a notice that says why.
+        {Wayland, false, false, kPortalRefused, true, {}, XTest, KeyNotice::PortalRefusedX11ProgramsOnly},
+        {Wayland, false, false, kPortalRefused, false, {}, KeyRoute::None, KeyNotice::PortalRefusedNoKeys},
         // A forced route is taken on any session, or none with a notice; never another route instead.
-        {Wayland, true, true, true, Uinput, Uinput, KeyNotice::None},
-        {X11, false, true, true, Uinput, Uinput, KeyNotice::None},
-        {X11, false, false, true, Uinput, KeyRoute::None, KeyNotice::ForcedUinputUnavailable},
-        {Wayland, true, false, true, Uinput, KeyRoute::None, KeyNotice::ForcedUinputUnavailable},
-        {Wayland, true, true, true, XTest, XTest, KeyNotice::None},
-        {X11, false, false, true, XTest, XTest, KeyNotice::None},
-        {Wayland, true, true, false, XTest, KeyRoute::None, KeyNotice::ForcedXTestUnavailable},
-        {X11, true, false, true, Virtual, Virtual, KeyNotice::None},
-        {Wayland, false, true, true, Virtual, KeyRoute::None, KeyNotice::ForcedVirtualKeyboardUnavailable},
+        {Wayland, true, true, kPortal, true, Uinput, Uinput, KeyNotice::None},
+        {X11, false, true, kNoPortal, true, Uinput, Uinput, KeyNotice::None},
+        {X11, false, false, kNoPortal, true, Uinput, KeyRoute::None, KeyNotice::ForcedUinputUnavailable},
+        {Wayland, true, false, kPortal, true, Uinput, KeyRoute::None, KeyNotice::ForcedUinputUnavailable},
+        {Wayland, true, true, kPortal, true, XTest, XTest, KeyNotice::None},
+        {X11, false, false, kNoPortal, true, XTest, XTest, KeyNotice::None},
+        {Wayland, true, true, kPortal, false, XTest, KeyRoute::None, KeyNotice::ForcedXTestUnavailable},
+        {X11, true, false, kNoPortal, true, Virtual, Virtual, KeyNotice::None},
+        {Wayland, false, true, kPortal, true, Virtual, KeyRoute::None,
+         KeyNotice::ForcedVirtualKeyboardUnavailable},
+        {Wayland, true, true, kPortal, true, Portal, Portal, KeyNotice::None},
+        {Wayland, true, true, kOldPortal, true, Portal, KeyRoute::None, KeyNotice::ForcedPortalUnavailable},
+        {Wayland, true, true, kPortalNotBuilt, true, Portal, KeyRoute::None,
+         KeyNotice::ForcedPortalUnavailable},
+        {Wayland, true, true, kPortalRefused, true, Portal, KeyRoute::None, KeyNotice::ForcedPortalRefused},
     };
     for (const auto& c : cases) {
-        const KeyRouteChoice choice =
-            ChooseKeyRoute({c.session, c.virtualKeyboardOffered, c.uinputUsable, c.xDisplay, c.forced});
+        const KeyRouteChoice choice = ChooseKeyRoute(Facts(c));
         EXPECT_EQ(choice, (KeyRouteChoice{c.route, c.notice}))
             << "session " << int(c.session) << " virtual keyboard " << c.virtualKeyboardOffered << " uinput "
-            << c.uinputUsable << " X " << c.xDisplay << " forced " << (c.forced ? int(*c.forced) : -1);
+            << c.uinputUsable << " portal " << c.portal.built << "/" << c.portal.version << "/"
+            << c.portal.refused << " X " << c.xDisplay << " forced " << (c.forced ? int(*c.forced) : -1);
     }
 }
 
-// A route whose sender cannot be made after all gives way to the next one in the order, down to none; a
-// forced one to none with its notice.
+// A route whose sender cannot be made after all, or whose desktop withdrew it, gives way to the next one in
+// the order, down to none; a forced one to none with its notice.
 TEST(KeyRoute, ARouteThatFailsGivesWayToTheNext) {
-    KeyRouteFacts facts{Wayland, true, true, true, {}};
+    KeyRouteFacts facts{Wayland, true, true, true, 2, false, true, {}};
     const KeyRouteChoice expected[] = {{Virtual, KeyNotice::None},
                                        {Uinput, KeyNotice::None},
-                                       {XTest, KeyNotice::X11ProgramsOnly},
-                                       {KeyRoute::None, KeyNotice::NoKeys},
-                                       {KeyRoute::None, KeyNotice::NoKeys}};
+                                       {Portal, KeyNotice::None},
+                                       {XTest, KeyNotice::PortalRefusedX11ProgramsOnly},
+                                       {KeyRoute::None, KeyNotice::PortalRefusedNoKeys},
+                                       {KeyRoute::None, KeyNotice::PortalRefusedNoKeys}};
     for (const KeyRouteChoice& next : expected) {
         const KeyRouteChoice choice = ChooseKeyRoute(facts);
         EXPECT_EQ(choice, next) << int(next.route);
         facts = WithoutRoute(facts, choice.route);
     }
-    const KeyRouteFacts forced{Wayland, true, true, true, Virtual};
+    const KeyRouteFacts forced{Wayland, true, true, true, 2, false, true, Virtual};
     EXPECT_EQ(ChooseKeyRoute(WithoutRoute(forced, Virtual)),
               (KeyRouteChoice{KeyRoute::None, KeyNotice::ForcedVirtualKeyboardUnavailable}));
+}
+
+// The portal is asked (over the session bus, which may start it) only where its answer can matter.
+TEST(KeyRoute, ThePortalIsAskedOnlyWhereItCouldBeChosen) {
+    const std::pair<KeyRouteFacts, bool> cases[] = {
+        {{Wayland, false, false, true, 0, false, true, {}}, true},
+        {{Wayland, true, false, true, 0, false, true, {}}, false},
+        {{Wayland, false, true, true, 0, false, true, {}}, false},
+        {{X11, false, false, true, 0, false, true, {}}, false},
+        {{Wayland, false, false, false, 0, false, true, {}}, false},
+        {{X11, true, true, true, 0, false, true, Portal}, true},
+        {{Wayland, false, false, true, 0, false, true, XTest}, false},
+    };
+    for (const auto& [facts, asked] : cases)
+        EXPECT_EQ(PortalWorthAsking(facts), asked)
+            << int(facts.session) << facts.virtualKeyboardOffered << facts.uinputUsable << facts.portalBuilt;
 }
 
 TEST(KeyRoute, SessionKindAndForcedRouteFromTheEnvironment) {
@@ -83,6 +134,7 @@ TEST(KeyRoute, SessionKindAndForcedRouteFromTheEnvironment) {
     EXPECT_EQ(ForcedKeyRoute("virtual-keyboard"), Virtual);
     EXPECT_EQ(ForcedKeyRoute("uinput"), Uinput);
     EXPECT_EQ(ForcedKeyRoute("xtest"), XTest);
+    EXPECT_EQ(ForcedKeyRoute("portal"), Portal);
     for (std::string_view other : {"", "auto", "UINPUT", "uinput ", "virtual_keyboard", "none"})
         EXPECT_EQ(ForcedKeyRoute(other), std::nullopt) << other;
 }
@@ -94,7 +146,11 @@ TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceGiveTheStepThatFi
                                                   {KeyNotice::NoKeys, true},
                                                   {KeyNotice::ForcedVirtualKeyboardUnavailable, false},
                                                   {KeyNotice::ForcedUinputUnavailable, true},
-                                                  {KeyNotice::ForcedXTestUnavailable, false}};
+                                                  {KeyNotice::ForcedXTestUnavailable, false},
+                                                  {KeyNotice::ForcedPortalUnavailable, false},
+                                                  {KeyNotice::PortalRefusedX11ProgramsOnly, true},
+                                                  {KeyNotice::PortalRefusedNoKeys, true},
+                                                  {KeyNotice::ForcedPortalRefused, false}};
     for (const auto& [notice, aboutDevice] : notices) {
         const std::u16string built = KeyNoticeText(notice, KeyDeviceRule::NotInstalled);
         const std::u16string packaged = KeyNoticeText(notice, KeyDeviceRule::Installed);
@@ -104,14 +160,22 @@ TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceGiveTheStepThatFi
                 << int(notice);
             EXPECT_EQ(text.find(u"注销并重新登录") != std::u16string::npos, aboutDevice) << int(notice);
         }
-        // Only a program whose rule is not installed yet is told the command that installs it.
-        EXPECT_EQ(built.find(u"cmake --install build/linux --component keydevice") != std::u16string::npos,
-                  aboutDevice)
-            << int(notice);
+        // Only a program whose rule is not installed yet is told what installs it: the key device's package,
+        // or from a build, the command.
+        for (std::u16string_view step :
+             {u"timedkey-keydevice", u"cmake --install build/linux --component keydevice"})
+            EXPECT_EQ(built.find(step) != std::u16string::npos, aboutDevice) << int(notice);
         EXPECT_EQ(packaged.find(u"cmake --install"), std::u16string::npos) << int(notice);
     }
     EXPECT_NE(KeyNoticeText(KeyNotice::X11ProgramsOnly, KeyDeviceRule::NotInstalled).find(u"X11"),
               std::u16string::npos);
+    // After a refusal the user learns that it was the portal, and that it will ask again.
+    for (const KeyNotice notice : {KeyNotice::PortalRefusedX11ProgramsOnly, KeyNotice::PortalRefusedNoKeys,
+                                   KeyNotice::ForcedPortalRefused})
+        EXPECT_NE(
+            KeyNoticeText(notice, KeyDeviceRule::NotInstalled).find(u"远程桌面门户（RemoteDesktop）没有允许"),
+            std::u16string::npos)
+            << int(notice);
 }
 
 TEST(KeyboardDefaults, LayoutAndVariant) {
