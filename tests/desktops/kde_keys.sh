@@ -11,6 +11,9 @@
 #                   (the permission store's kde-authorized table); no state kept: no dialog, presses arrive
 #   kept token      the grant taken away, the state of the first start kept: the restore token the program
 #                   kept starts the session with no dialog, presses arrive
+#   refused         in a new session with nothing stored, neither grant nor token: the backend's dialog cannot
+#                   show in this root (it lives in plasma-workspace), so the portal answers as to a refusal;
+#                   one notice, the program runs on, and no key reaches the Wayland receiver
 # The program's window shows through XWayland, where xdotool fills in its form; the receiver is a native
 # Wayland client, which KWin gives the focus as the newest window. Needs root, the package registry, the
 # Debian 13 package (build/debian13) and the linux preset's Wayland receiver. Findings: tests/desktops/KDE.md.
@@ -43,8 +46,9 @@ fi
 
 start_test kde
 root=$WORK/kde
-# What the session's programs share: its runtime folder, the displays and the bus, inside the root.
-SESSION=(XDG_RUNTIME_DIR=/tmp/xdg XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0)
+# What the session's programs share: its runtime folder, the displays and the bus, inside the root (the X
+# display and the bus once the session has started).
+SESSION_BASE=(XDG_RUNTIME_DIR=/tmp/xdg XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0)
 
 # KService lists a program's desktop file, which KWin reads to grant the portal its protocols, only where an
 # applications menu exists; a Plasma session has plasma-workspace's.
@@ -82,6 +86,8 @@ mv /tmp/session.env.new /tmp/session.env
 exec sleep infinity
 EOF
   chmod +x "$root/tmp/ready.sh"
+  rm -f "$root/tmp/session.env"
+  SESSION=("${SESSION_BASE[@]}")
   in_root trixie "$root" env "${SESSION[@]}" sh /tmp/session.sh >"$WORK/kwin.log" 2>&1 &
   PIDS+=("$!")
   wait_for "$STARTUP" test -s "$root/tmp/session.env" || { tail -n 20 "$WORK/kwin.log"; return 1; }
@@ -109,7 +115,35 @@ token_stored() { permission_store Lookup remote-desktop "$(cat "$root$1/timedkey
 take_grant_away() { permission_store DeletePermission kde-authorized remote-desktop ""; }
 
 visible_notices() { xdotool search --onlyvisible --name "^${BOX_TITLE}\$" 2>/dev/null | wc -l; }
+has_notice() { [ "$(visible_notices)" -ge 1 ]; }
 kept_token() { [ -n "$(find "$root$1/timedkey" -type f -size +0 2>/dev/null)" ]; }
+# A refused start: one notice, answered; then a run whose presses go nowhere a Wayland client sees.
+refused_case() {
+  local reasons="" notices window
+  LOG=$root/tmp/refused.keys
+  : >"$LOG"
+  in_session XDG_STATE_HOME=/tmp/state-2 QT_QPA_PLATFORM=xcb /usr/bin/timedkey >"$WORK/refused.out" 2>&1 &
+  PIDS+=("$!")
+  window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || reasons+=" no program window;"
+  wait_for "$STARTUP" has_notice || reasons+=" no notice;"
+  notices=$(visible_notices)
+  xdotool windowfocus --sync "$(find_window --onlyvisible --name "^${BOX_TITLE}\$")" key Return
+  if [ -n "$window" ]; then
+    fill_in_run "$window" "$INTERVAL" type 'z=90;'
+    xdotool key space
+    in_session QT_QPA_PLATFORM=wayland "/tmp/${WAYLAND_RECEIVER##*/}" /tmp/refused.keys "receiver refused" \
+      >"$WORK/refused.receiver.out" 2>&1 &
+    PIDS+=("$!")
+    # Two intervals and more: a second notice or a press would have come by then.
+    sleep $((2 * INTERVAL + 1))
+  fi
+  [ "$notices" -eq 1 ] && [ "$(visible_notices)" -eq 0 ] ||
+    reasons+=" $notices notices at first, $(visible_notices) after the run started;"
+  [ -z "$(pgrep -P "${PIDS[1]}")" ] && reasons+=" the program ended;"
+  [ ! -s "$LOG" ] || reasons+=" the receiver got: $(awk '{ print $2, $3, $4 }' "$LOG" | tr '\n' '|');"
+  record "KDE, refused: one notice, the program runs on, no key reaches the Wayland receiver" "$reasons"
+  stop_processes_but_session
+}
 # LOG, from line $1 on, holds exactly the events "$2" ("press Z 52|release Z 52|...").
 events_from() { [ "$(tail -n +"$1" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|')" = "$2" ]; }
 
@@ -167,6 +201,9 @@ key_case pre-authorised /tmp/state-1
 check "the grant taken away" take_grant_away
 check "the portal stored what the kept restore token stands for" wait_for "$STARTUP" token_stored /tmp/state-1
 key_case kept-token /tmp/state-1
+stop_processes
+rm -rf "$root/root/.local/share/flatpak"
+step "a new KWin session with nothing stored" start_session && refused_case
 echo "all: ${SECONDS}s"
 stop_processes
 remove_root "$root"
