@@ -1,6 +1,7 @@
-# The Linux program's desktop files and its Debian package: cmake --build --preset linux --target package.
-# CPack packs what every install() rule of the build installs, so files that other parts of the build
-# install (such as system configuration of a key route) come along without being named here.
+# The Linux program's desktop files and its Debian packages: cmake --build --preset linux --target package.
+# One package per install component: `timedkey`, the program (every install() rule that names no component,
+# wherever in the build), and `timedkey-keydevice`, the key device's system configuration (component
+# keydevice), which users opt into because it lets every program of theirs create input devices.
 set(linux_res ${PROJECT_SOURCE_DIR}/res/linux)
 set(package_files ${PROJECT_BINARY_DIR}/package-files)
 
@@ -21,7 +22,6 @@ file(WRITE ${package_files}/copyright
   "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
   "Upstream-Name: timedkey\nSource: ${TIMEDKEY_WEBSITE_ADDRESS}\n\n"
   "Files: *\nCopyright: 2026 the timedkey developers\nLicense: Expat\n ${license}\n")
-install(FILES ${package_files}/copyright DESTINATION share/doc/timedkey)
 
 # Debian wants the change log and the manual page compressed to the maximum, with no name or time inside.
 set(compressed)
@@ -33,37 +33,62 @@ foreach(file changelog timedkey.1)
   list(APPEND compressed ${package_files}/${file}.gz)
 endforeach()
 add_custom_target(package_files ALL DEPENDS ${compressed})
-install(FILES ${package_files}/changelog.gz DESTINATION share/doc/timedkey)
 install(FILES ${package_files}/timedkey.1.gz DESTINATION share/man/man1)
+# Each package carries its own copy of the documents Debian requires of every package.
+set(packages_docs share/doc/timedkey share/doc/timedkey-keydevice)
+set(docs_components program keydevice)
+foreach(docs component IN ZIP_LISTS packages_docs docs_components)
+  install(FILES ${package_files}/copyright ${package_files}/changelog.gz DESTINATION ${docs}
+          COMPONENT ${component})
+endforeach()
 
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_PACKAGE_NAME timedkey)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "the timedkey developers <timedkey@example.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "press one chosen key every few seconds")
-# Lines of the long description stay within 80 columns.
-set(CPACK_PACKAGE_DESCRIPTION
-    "A small desktop tool with a Chinese user interface that presses one chosen key\n"
-    "at a fixed interval of whole seconds, into whatever window has the keyboard\n"
-    "focus, until it is stopped. The key is picked from a list or typed as its\n"
-    "Windows virtual-key code.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SOURCE timedkey)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TIMEDKEY_WEBSITE_ADDRESS})
-# The libraries come from the program itself (dpkg-shlibdeps). Qt loads its platform plugin at run time,
-# which no linker record shows; the program cannot open a window without it.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# Without a Chinese face the labels show boxes; without an opener the website link does nothing; without
-# Qt's Wayland platform a Wayland session shows the window through XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils, qt6-wayland")
-# On installing, the key device's module is loaded and its rule applied at once (see the script).
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${linux_res}/postinst)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_STRIP_FILES ON)
+
+# The program. Lines of the long descriptions stay within 80 columns.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME timedkey)
+string(JOIN "" CPACK_DEBIAN_PROGRAM_DESCRIPTION
+    "press one chosen key every few seconds\n"
+    "A small desktop tool with a Chinese user interface that presses one chosen key\n"
+    "at a fixed interval of whole seconds, into whatever window has the keyboard\n"
+    "focus, until it is stopped. The key is picked from a list or typed as its\n"
+    "Windows virtual-key code.")
+# The libraries come from the program itself (dpkg-shlibdeps). Qt loads its platform plugin at run time,
+# which no linker record shows; the program cannot open a window without it.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Without a Chinese face the labels show boxes; without an opener the website link does nothing; without
+# Qt's Wayland platform a Wayland session shows the window through XWayland.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS
+    "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils, qt6-wayland")
+# The one route left on a Wayland desktop that offers its users no sanctioned way to send keys.
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS timedkey-keydevice)
+
+# The key device: two files of system configuration and the script that applies them at once.
+set(CPACK_DEBIAN_KEYDEVICE_PACKAGE_NAME timedkey-keydevice)
+set(CPACK_DEBIAN_KEYDEVICE_PACKAGE_ARCHITECTURE all)
+string(JOIN "" CPACK_DEBIAN_KEYDEVICE_DESCRIPTION
+    "key device for timedkey on Wayland desktops (uinput access)\n"
+    "Gives the user at the local seat access to the kernel's uinput device and\n"
+    "loads its module at boot, so that timedkey can press keys through a virtual\n"
+    "keyboard of the kernel on a Wayland desktop that offers neither the\n"
+    "virtual-keyboard protocol nor the RemoteDesktop portal. Every program of\n"
+    "that user may then create input devices and type anywhere in the session.\n"
+    "It takes effect after logging out and in again.")
+set(CPACK_DEBIAN_KEYDEVICE_PACKAGE_ENHANCES timedkey)
+# On installing, the module is loaded and the rule applied at once (see the script).
+set(CPACK_DEBIAN_KEYDEVICE_PACKAGE_CONTROL_EXTRA ${linux_res}/postinst)
 include(CPack)

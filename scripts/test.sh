@@ -4,6 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The Debian roots of the later groups are made meanwhile (minutes each on a new machine, mostly downloads).
+roots_log=$(mktemp "${TMPDIR:-/tmp}/timedkey-roots.XXXXXX")
+bash tests/desktops/cache_roots.sh >"$roots_log" 2>&1 &
 # shellcheck source=tests/lib/wine.sh
 source tests/lib/wine.sh
 
@@ -50,13 +53,15 @@ done
 # --- What users download: the Debian package and the Windows zip (built with the windows-i686 preset above).
 run cmake --build --preset linux --target package
 run bash tests/package/checks.sh
-# --- From where users start: bare Debian 12 and 13 roots. A newcomer's README run command in a fresh clone
-# (and the unit tests on Debian 13); the package installed, run and purged.
+# --- From where users start: bare Debian 12 and 13 roots. A newcomer's README run command in a fresh clone.
 run bash tests/newcomer/newcomer.sh
-run bash tests/package/install.sh
-# --- GNOME, headless, in a Debian 13 root: the Debian 13 build (build/debian13, with its package), not forced
-# and without the key device, takes the RemoteDesktop portal; its dialog answered, then refused.
+# --- GNOME, headless, in a Debian 13 root: the Debian 13 build (build/debian13, with its package; its unit
+# tests with every warning an error), not forced and without the key device, takes the RemoteDesktop portal;
+# its dialog answered, then refused. KDE, headless, in another: the Debian 13 package takes the portal too.
 run bash tests/desktops/gnome_keys.sh
+run bash tests/desktops/kde_keys.sh
+# The packages installed, run and purged in bare roots of each release (the Debian 13 build's on Debian 13).
+run bash tests/package/install.sh
 
 # --- In the virtual machine, what this machine's kernel cannot do. The kernel's key route (uinput): the real
 # program through Xorg (libinput hot-plug) and through sway, with receivers and a reader of its device.

@@ -1,5 +1,5 @@
-# The Debian 13 root with GNOME's headless desktop and what building the program needs, and the checkout's
-# Debian 13 build in it. Source after tests/newcomer/roots.sh.
+# The Debian 13 roots of the desktops: GNOME's headless desktop with what building the program needs, and the
+# checkout's Debian 13 build in it; KDE's. Source after tests/newcomer/roots.sh.
 # shellcheck shell=bash
 
 # The packages of the GNOME root (no recommends): mutter with its remote desktop, the portal and its GNOME
@@ -12,6 +12,12 @@ GNOME_PACKAGES=(
   libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev googletest dpkg-dev file
   fonts-wqy-microhei xdg-utils
 )
+# KWin with its plugins (kwin-common: the EIS and screencast ones), the portal and its KDE backend, PipeWire
+# (the backend wants KWin's screencast protocol, which needs it), Qt's Wayland platform for the receiver,
+# xdotool for the form and a face for its labels.
+# shellcheck disable=SC2034 # read by kde_keys.sh and cache_roots.sh
+KDE_PACKAGES=(kwin-wayland kwin-common xdg-desktop-portal xdg-desktop-portal-kde pipewire dbus-user-session
+  libglib2.0-bin libgl1-mesa-dri libegl-mesa0 qt6-wayland qt6-qpa-plugins xdotool fonts-wqy-microhei)
 DEBIAN13=trixie
 # The Debian 13 build of the checkout, beside the machine's own (build/linux).
 DEBIAN13_BUILD=build/debian13

@@ -28,22 +28,23 @@ for_each_release() {
 
 # Makes the cached tar of release $1, with the packages "${@:2}" (no recommends) besides the bare ones,
 # unless it is there; prints its path. A root with packages is named after a short hash of their list, so
-# that a changed list makes a new tar and never takes a stale one.
+# that a changed list makes a new tar and never takes a stale one. One maker per tar: a run that finds
+# another one making it (the test command makes every root early, in the background) waits for it.
 cached_root_tar() {
   local release=$1 name=$1
   shift
   local packages=(ca-certificates "$@")
   [ $# -eq 0 ] || name+=-$(printf '%s\n' "$@" | sort -u | sha256sum | cut -c 1-12)
   local tar=$ROOTS_CACHE/roots/$name.tar
-  if [ ! -s "$tar" ]; then
-    mkdir -p "$ROOTS_CACHE/roots"
-    local IFS=,
-    if ! mmdebstrap --quiet --variant=apt --format=tar --include="${packages[*]}" "$release" "$tar.new" >&2; then
-      rm -f "$tar.new"
-      return 1
-    fi
+  mkdir -p "$ROOTS_CACHE/roots"
+  (
+    flock 9
+    [ ! -s "$tar" ] || exit 0
+    IFS=,
+    mmdebstrap --quiet --variant=apt --format=tar --include="${packages[*]}" "$release" "$tar.new" >&2 ||
+      { rm -f "$tar.new"; exit 1; }
     mv "$tar.new" "$tar"
-  fi
+  ) 9>"$tar.lock" || return 1
   echo "$tar"
 }
 

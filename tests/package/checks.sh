@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks what users download, as built: the Debian package (lintian, desktop entry, AppStream data, contents,
-# dependencies) and the Windows zip (contents, readme, sums).
+# Checks what users download, as built: the Debian packages, the program's (lintian, desktop entry, AppStream
+# data, contents, dependencies) and the key device's (lintian, contents, install script), and the Windows zip
+# (contents, readme, sums).
 # shellcheck disable=SC2317 # the helpers run through check and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
@@ -9,14 +10,18 @@ cd "$(dirname "$0")/../.." || exit 2
 start_test package
 
 deb=$(find build/linux -maxdepth 1 -name 'timedkey_*.deb' 2>/dev/null | head -n 1)
+keydevice_deb=$(find build/linux -maxdepth 1 -name 'timedkey-keydevice_*.deb' 2>/dev/null | head -n 1)
 zip=$(find build/windows-i686 -maxdepth 1 -name 'timedkey-*-win32.zip' 2>/dev/null | head -n 1)
 
-# --- Debian package
+# --- Debian packages
+# Package $1 has no lintian error (the informational tags are shown).
 lintian_clean() {
-  local output line
-  output=$(lintian --fail-on error --display-info "$deb" 2>&1 | grep -v 'root privileges')
-  local status=${PIPESTATUS[0]}
-  [ -z "$output" ] || while IFS= read -r line; do echo "  lintian: $line"; done <<<"$output"
+  local output status line
+  output=$(lintian --fail-on error --display-info "$1" 2>&1)
+  status=$?
+  # Its warning about running as root ends with no line break, so the next line may follow it.
+  output=${output//running with root privileges is not recommended!/}
+  while IFS= read -r line; do [ -z "$line" ] || echo "  lintian: $line"; done <<<"$output"
   return "$status"
 }
 # Every library the program links comes from a package that Depends names.
@@ -46,11 +51,37 @@ has_files() {
   [ -z "$missing" ] || echo "  missing:$missing"
   [ -z "$missing" ]
 }
-field_is() { [ "$(dpkg-deb -f "$deb" "$1")" = "$2" ]; }
+# Field $1 of package $3 (the program's unless named) is $2.
+field_is() { [ "$(dpkg-deb -f "${3:-$deb}" "$1")" = "$2" ]; }
+# Package $1 holds exactly the files "${@:2}", and the key device's system configuration only if it is among
+# them: the udev rule and the modules-load entry are the key device package's alone.
+holds_exactly() {
+  local listed expected
+  listed=$(dpkg-deb -c "$1" | awk '$1 !~ /^d/ {sub(/^\./, "", $6); print $6}' | sort)
+  expected=$(printf '%s\n' "${@:2}" | sort)
+  [ "$listed" = "$expected" ] || diff <(echo "$expected") <(echo "$listed") | sed -n 's/^[<>]/  &/p'
+  [ "$listed" = "$expected" ]
+}
+program_lacks_keydevice() {
+  local system_files
+  system_files=$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -E '/(udev/rules\.d|modules-load\.d)/.')
+  [ -z "$system_files" ] || echo "  the program's package installs: ${system_files//$'\n'/ }"
+  [ -z "$system_files" ] && ! dpkg-deb -I "$deb" postinst >/dev/null 2>&1
+}
+keydevice_files=(/usr/lib/udev/rules.d/70-timedkey-uinput.rules /usr/lib/modules-load.d/timedkey-uinput.conf
+  /usr/share/doc/timedkey-keydevice/copyright /usr/share/doc/timedkey-keydevice/changelog.gz)
+# The key device's package runs the one install script there is, with the rule and the entry as built.
+keydevice_as_built() {
+  dpkg-deb -I "$keydevice_deb" postinst | cmp -s - res/linux/postinst &&
+    dpkg-deb --fsys-tarfile "$keydevice_deb" | tar -xO ./usr/lib/udev/rules.d/70-timedkey-uinput.rules |
+    cmp -s - res/linux/70-timedkey-uinput.rules &&
+    dpkg-deb --fsys-tarfile "$keydevice_deb" | tar -xO ./usr/lib/modules-load.d/timedkey-uinput.conf |
+    cmp -s - res/linux/timedkey-uinput.conf
+}
 
 if [ -n "$deb" ]; then
   dpkg-deb -x "$deb" "$WORK/root"
-  check "lintian reports no error on $deb" lintian_clean
+  check "lintian reports no error on $deb" lintian_clean "$deb"
   check "the desktop entry is valid" desktop-file-validate "$WORK/root/usr/share/applications/timedkey.desktop"
   check "the AppStream metainfo is valid" \
     appstreamcli validate --no-net "$WORK"/root/usr/share/metainfo/*.metainfo.xml
@@ -60,9 +91,22 @@ if [ -n "$deb" ]; then
   check "the icons come in the theme's usual sizes" icons_sized
   check "Depends names the package of every library the program links" depends_cover_libraries
   check "section utils, priority optional" eval 'field_is Section utils && field_is Priority optional'
+  check "the program's package installs no udev rule, no modules-load entry, and runs no install script" \
+    program_lacks_keydevice
+  check "the program's package suggests timedkey-keydevice" field_is Suggests timedkey-keydevice
   echo "$deb: $(stat -c %s "$deb") bytes"
 else
   check "a Debian package exists (cmake --build --preset linux --target package)" false
+fi
+if [ -n "$keydevice_deb" ]; then
+  check "lintian reports no error on $keydevice_deb" lintian_clean "$keydevice_deb"
+  check "the key device's package holds the udev rule, the modules-load entry and its documents only" \
+    holds_exactly "$keydevice_deb" "${keydevice_files[@]}"
+  check "the key device's package carries the rule, the entry and the install script as written" keydevice_as_built
+  check "the key device's package is for every architecture" field_is Architecture all "$keydevice_deb"
+  echo "$keydevice_deb: $(stat -c %s "$keydevice_deb") bytes"
+else
+  check "the key device's package exists (cmake --build --preset linux --target package)" false
 fi
 
 # --- Windows download

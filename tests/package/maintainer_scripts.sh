@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
-# The package's install scripts where the key device is real: in the test guest (whose kernel has uinput and
-# whose root is this machine's under a discarded overlay). Installing must load the uinput module and have
-# udev apply the package's rule to the device node at once; where udev is not running, or neither udevadm nor
-# modprobe is there (a container), installing must still succeed.
+# The packages' install scripts where the key device is real: in the test guest (whose kernel has uinput and
+# whose root is this machine's under a discarded overlay). Installing the key device's package must load the
+# uinput module and have udev apply its rule to the device node at once; where udev is not running, or neither
+# udevadm nor modprobe is there (a container), installing must still succeed. Installing the program's package
+# alone touches neither.
 #
 #   bash tests/package/maintainer_scripts.sh      (runs itself in the guest through tests/vm/run.sh)
 #
-# Needs the linux preset's package (cmake --build --preset linux --target package).
+# Needs the linux preset's packages (cmake --build --preset linux --target package).
 # shellcheck disable=SC2317 # the helpers run through check, wait_for and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
-debs=(build/linux/timedkey_*.deb)
-deb=$PWD/${debs[0]}
-if [ ! -f "$deb" ]; then
-  echo "maintainer_scripts: build the linux preset's package first (cmake --build --preset linux --target package)" >&2
+programs=(build/linux/timedkey_*.deb)
+keydevices=(build/linux/timedkey-keydevice_*.deb)
+if [ ! -f "${programs[0]}" ] || [ ! -f "${keydevices[0]}" ]; then
+  echo "maintainer_scripts: build the linux preset's packages first (cmake --build --preset linux --target package)" >&2
   exit 2
 fi
+declare -A package_files=([timedkey]=$PWD/${programs[0]} [timedkey-keydevice]=$PWD/${keydevices[0]})
 # On this machine: the module index of the guest's kernel (the kernel package has none), which the guest would
 # make far more slowly; then the same script in the guest.
 if [ -z "${TIMEDKEY_GUEST:-}" ]; then
@@ -60,29 +62,37 @@ stop_udev() { udev_gone || { udevadm control --exit && wait_for 10 udev_gone; };
 module_loaded() { [ -d /sys/module/uinput ]; }
 # udev's record of the device holds the seat-access tag that the package's rule adds.
 rule_applied() { udevadm info --query=property --name=/dev/uinput 2>/dev/null | grep -q '^TAGS=.*:uaccess:'; }
-installed() { [[ "$(dpkg-query -W -f='${Status}' timedkey 2>/dev/null)" == "install ok installed" ]]; }
+installed() { [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]; }
 
-# Case $1: udev "running" or "stopped"; the tools "present" or "absent". Starts without the package and
-# without the module, installs, and checks what the scripts could do.
+# Case: package $1; udev $2, "running" or "stopped"; the tools $3, "present" or "absent". Starts without
+# either package and without the module, installs, and checks what the scripts could do: the key device's
+# load the module and apply the rule where the system allows, the program's do neither.
 install_case() {
-  local name="udev $1, udevadm and modprobe $2" reasons="" details
-  dpkg --purge timedkey >/dev/null 2>&1
-  if [ "$1" = running ]; then start_udev >/dev/null 2>&1; else stop_udev; fi
+  local package=$1 name="$1 with udev $2, udevadm and modprobe $3" reasons="" details
+  dpkg --purge timedkey-keydevice timedkey >/dev/null 2>&1
+  if [ "$2" = running ]; then start_udev >/dev/null 2>&1; else stop_udev; fi
   ! module_loaded || rmmod uinput || reasons+=" cannot unload uinput;"
-  [ "$1" = stopped ] || ! rule_applied || reasons+=" the device had the tag before installing;"
-  if [ "$2" = absent ]; then for tool in "${tools[@]}"; do mv "$tool" "$tool.away"; done; fi
-  dpkg -i "$deb" >"$WORK/install.log" 2>&1 || reasons+=" dpkg -i failed: $(tail -n 5 "$WORK/install.log" | tr '\n' ' ');"
-  if [ "$2" = absent ]; then for tool in "${tools[@]}"; do mv "$tool.away" "$tool"; done; fi
-  installed || reasons+=" not installed;"
-  if [ "$2" = present ]; then
+  [ "$2" = stopped ] || ! rule_applied || reasons+=" the device had the tag before installing;"
+  if [ "$3" = absent ]; then for tool in "${tools[@]}"; do mv "$tool" "$tool.away"; done; fi
+  dpkg -i "${package_files[$package]}" >"$WORK/install.log" 2>&1 ||
+    reasons+=" dpkg -i failed: $(tail -n 5 "$WORK/install.log" | tr '\n' ' ');"
+  if [ "$3" = absent ]; then for tool in "${tools[@]}"; do mv "$tool.away" "$tool"; done; fi
+  installed "$package" || reasons+=" not installed;"
+  if [ "$package" = timedkey ]; then
+    # Whatever the scripts would have started has had its time when udev has handled every event.
+    udevadm settle --timeout=30 2>/dev/null
+    ! module_loaded || reasons+=" uinput was loaded;"
+    ! rule_applied || reasons+=" the device has the tag;"
+  elif [ "$3" = present ]; then
     wait_for 10 module_loaded || reasons+=" uinput is not loaded;"
-    if [ "$1" = running ]; then wait_for 15 rule_applied || reasons+=" udev did not apply the rule;"; fi
+    if [ "$2" = running ]; then wait_for 15 rule_applied || reasons+=" udev did not apply the rule;"; fi
   fi
   details="module $(module_loaded && echo loaded || echo absent), tag $(rule_applied && echo present || echo absent)"
   record "$name: installing succeeds and does what the system allows" "$reasons" "$details"
 }
 
-install_case running present
-install_case stopped present
-install_case stopped absent
+install_case timedkey-keydevice running present
+install_case timedkey-keydevice stopped present
+install_case timedkey-keydevice stopped absent
+install_case timedkey running present
 finish

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Makes every Debian root the tests unpack, where the cache lacks it: the bare ones of each release and the
+# desktops' Debian 13 ones. The test command starts this first, in the background, so that the roots are made
+# while the builds and the other tests run; a test that needs a root still being made waits for it.
+#
+#   bash tests/desktops/cache_roots.sh
+set -uo pipefail
+# shellcheck source=SCRIPTDIR/../newcomer/roots.sh
+source "$(dirname "$0")/../newcomer/roots.sh"
+# shellcheck source=SCRIPTDIR/debian13.sh
+source "$(dirname "$0")/debian13.sh"
+
+status=0
+for release in "${RELEASES[@]}"; do
+  cached_root_tar "${release%% *}" || status=1
+done
+cached_root_tar "$DEBIAN13" "${GNOME_PACKAGES[@]}" || status=1
+cached_root_tar "$DEBIAN13" "${KDE_PACKAGES[@]}" || status=1
+exit "$status"
