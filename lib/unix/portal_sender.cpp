@@ -5,13 +5,13 @@
 #include "event_codes.h"
 #include "restore_token.h"
 #include "whole_presses.h"
+#include "xkb_handles.h"
 
 #include <gio/gio.h>
 #include <glib-unix.h>
 #include <libei.h>
 #include <libportal/portal.h>
 #include <sys/mman.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <cstring>
 #include <memory>
@@ -30,7 +30,6 @@ struct EiUnref {
     void operator()(ei* context) const { ei_unref(context); }
     void operator()(ei_device* device) const { ei_device_unref(device); }
     void operator()(ei_event* event) const { ei_event_unref(event); }
-    void operator()(ei_keymap* keymap) const { ei_keymap_unref(keymap); }
 };
 template <class T> using EiPtr = std::unique_ptr<T, EiUnref>;
 
@@ -76,13 +75,11 @@ EventCodeTable CodesOfDeviceKeymap(ei_device* device) {
     if (text == MAP_FAILED) return EventCodesInForce();
     const std::string copy(static_cast<const char*>(text), strnlen(static_cast<const char*>(text), size));
     munmap(text, size);
-    const std::unique_ptr<xkb_context, decltype(&xkb_context_unref)> context(
-        xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES), xkb_context_unref);
-    const std::unique_ptr<xkb_keymap, decltype(&xkb_keymap_unref)> compiled(
-        context ? xkb_keymap_new_from_string(context.get(), copy.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                             XKB_KEYMAP_COMPILE_NO_FLAGS)
-                : nullptr,
-        xkb_keymap_unref);
+    const XkbContext context = NewXkbContext();
+    const XkbKeymap compiled(context ? xkb_keymap_new_from_string(context.get(), copy.c_str(),
+                                                                  XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                                  XKB_KEYMAP_COMPILE_NO_FLAGS)
+                                     : nullptr);
     return compiled ? EventCodesOfKeymap(compiled.get()) : EventCodesInForce();
 }
 
