@@ -3,6 +3,7 @@
 #   wine_env          exports WINE (the loader), WINDOWS_PRESET (the build that runs here), WINEDEBUG and
 #                     WINEDLLOVERRIDES; 32-bit where this kernel runs 32-bit code (or WINEARCH=win32)
 #   setup_wine        wine_env and a Wine prefix (WINEPREFIX, made once per run unless given)
+#   hold_wine_desktop SECONDS FILE  starts the prefix's desktop and keeps it up until wineserver -k
 #   start_windows_test  for a test script: EXIT trap, a display and setup_wine unless the caller did it
 #                     (scripts/test.sh does, once); sets PROGRAM and RECEIVER
 #   start_receiver, activate_receiver, launch_program, start_program, activate_program, stop_program
@@ -35,6 +36,19 @@ setup_wine() {
   export WINEPREFIX="${WINEPREFIX:-$(mktemp -d /tmp/timedkey-wine.XXXXXX)}"
   "$WINE" wineboot -i >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || true
+}
+
+# Each Wine program that finds no desktop starts one (explorer) and waits 10 s for it; slower than that, as
+# under emulation on a loaded machine, the program makes a desktop without a display driver itself, the
+# explorer that comes later gives up, and from then on no program of the prefix can make a window ("The
+# explorer process failed to start"). Started by hand, the explorer sets the desktop up, however long that
+# takes, and only then starts the receiver's holder, which writes FILE $2 once it could make a window and
+# keeps the desktop from closing between two programs; this waits up to $1 seconds for FILE. The first
+# program also waits for the prefix's boot, which the explorer thus takes on too.
+hold_wine_desktop() {
+  rm -f "$2"
+  "$WINE" explorer /desktop "$(winpath "$RECEIVER")" --hold "$(winpath "$2")" </dev/null >/dev/null 2>&1 &
+  wait_for "$1" test -s "$2"
 }
 
 # OWN_PREFIX=1 marks a Wine prefix made for this run alone.

@@ -45,6 +45,12 @@ if [ "$(findmnt -n -o FSTYPE -T "$build")" = 9p ]; then
   cp -a "$build" /tmp/windows-i686 && mount --bind /tmp/windows-i686 "$build" || exit 1
 fi
 
+# One desktop for every group below, up before them: each program's own start of it fails here under load.
+RECEIVER=$PWD/$build/tests/e2e/key_receiver.exe
+hold_wine_desktop 300 /tmp/timedkey-desktop-ready ||
+  { echo "the Wine desktop did not start in $((300 * WAIT_SCALE)) s"; exit 1; }
+echo "Wine desktop up after $(elapsed)"
+
 # Each group prints its own cases; here a group counts as one case.
 run() {
   local begun=$EPOCHSECONDS

@@ -88,6 +88,23 @@ int WriteWorkArea(const wchar_t* path) {
     return 0;
 }
 
+// Keeps the desktop up between the test's programs (hold_wine_desktop in tests/lib/wine.sh says why): writes
+// OUTFILE once it could make a window, proof that the desktop has its display driver, then waits unseen until
+// it is ended.
+int HoldDesktop(HINSTANCE instance, const wchar_t* path) {
+    if (CreateWindowExW(0, L"STATIC", L"desktop holder", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance,
+                        nullptr) == nullptr)
+        return 1;
+    FILE* out = _wfopen(path, L"wb");
+    if (out == nullptr) return 1;
+    std::fputs("ready\n", out);
+    std::fclose(out);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        DispatchMessageW(&message);
+    return 0;
+}
+
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     QueryPerformanceFrequency(&Frequency);
     int count = 0;
@@ -96,8 +113,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         return WriteForegroundFocus(arguments[2]);
     if (arguments != nullptr && count == 3 && std::wcscmp(arguments[1], L"--workarea") == 0)
         return WriteWorkArea(arguments[2]);
+    if (arguments != nullptr && count == 3 && std::wcscmp(arguments[1], L"--hold") == 0)
+        return HoldDesktop(instance, arguments[2]);
     if (arguments == nullptr || count != 2) {
-        MessageBoxW(nullptr, L"usage: key_receiver LOGFILE | --focus OUTFILE | --workarea OUTFILE",
+        MessageBoxW(nullptr,
+                    L"usage: key_receiver LOGFILE | --focus OUTFILE | --workarea OUTFILE | --hold OUTFILE",
                     L"key receiver", MB_OK);
         return 2;
     }
