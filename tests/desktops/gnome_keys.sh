@@ -146,14 +146,12 @@ start_session() {
 uinput_closed_to_desk() { ! in_session sh -c ': >/dev/uinput' 2>/dev/null; }
 
 # --- What the clients' WAYLAND_DEBUG logs show.
-# The client of log $1 has the keyboard focus: its last keyboard enter or leave was an enter.
-has_focus() { grep -E 'wl_keyboard[@#][0-9]+\.(enter|leave)\(' "$1" | tail -n 1 | grep -q '\.enter('; }
 # Toplevel windows the client of log $1 made, and those titled $2.
 windows_made() { grep -cE -- '-> xdg_surface[@#][0-9]+\.get_toplevel\(' "$1"; }
 windows_titled() { grep -cF -- ".set_title(\"$2\")" "$1"; }
 # The portal's dialogs so far, and one of them holding the focus now.
 dialogs() { windows_made "$WORK/backend.log"; }
-dialog_focused_after() { [ "$(dialogs)" -gt "$1" ] && has_focus "$WORK/backend.log"; }
+dialog_focused_after() { [ "$(dialogs)" -gt "$1" ] && wayland_focused "$WORK/backend.log"; }
 # Key events that reached the backend, and a frame it has drawn since the last of them or its focus: it has
 # taken them in. A busy machine draws the dialog slowly, and a key that comes before it is ready is lost.
 backend_keys() { grep -cE 'wl_keyboard[@#][0-9]+\.key\(' "$WORK/backend.log"; }
@@ -174,7 +172,7 @@ type_into_dialog() {
   done
 }
 # The program of log $1 shows its main window and has the focus.
-program_focused() { [ "$(windows_titled "$1" "$TITLE")" -ge 1 ] && has_focus "$1"; }
+program_focused() { [ "$(windows_titled "$1" "$TITLE")" -ge 1 ] && wayland_focused "$1"; }
 
 # Starts the program with state folder $1 (in the user's home) and logs named $2; sets PROGRAM_DEBUG (its
 # WAYLAND_DEBUG log), PROGRAM_KEEPER (what ends it) and PROGRAM_PID.
@@ -194,7 +192,7 @@ start_run_into_receiver() {
   type_keys ctrl+a "$1" Tab "$ENTRY" Tab space || return 1
   BEFORE=$(($(wc -l 2>/dev/null <"$LOG" || echo 0) + 1))
   echo >&9
-  wait_for "$STARTUP" has_focus "$WORK/receiver.log"
+  wait_for "$STARTUP" wayland_focused "$WORK/receiver.log"
 }
 since_before() { tail -n +"$BEFORE" "$LOG"; }
 releases_since_before() { lines_after "$LOG" $((BEFORE - 1)) ' release ' "$1"; }
@@ -222,8 +220,9 @@ first_start() {
     # Alt+I allows remote interaction, which makes Share (Alt+S) usable.
     type_into_dialog alt+i alt+s || reasons+=" the typer did not type;"
     # Share once more where the dialog stayed: a person would.
-    wait_for 20 has_focus "$PROGRAM_DEBUG" || type_into_dialog alt+s
-    wait_for "$STARTUP" has_focus "$PROGRAM_DEBUG" || reasons+=" the focus did not come back to the program;"
+    wait_for 20 wayland_focused "$PROGRAM_DEBUG" || type_into_dialog alt+s
+    wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" ||
+      reasons+=" the focus did not come back to the program;"
   fi
   record gnome-first-start-asks "$reasons" "the portal's dialog, answered with Alt+I, Alt+S"
   [ -z "$reasons" ] || { dump_logs; return; }
@@ -278,7 +277,7 @@ refusal() {
     type_into_dialog Escape
     wait_for "$STARTUP" windows_titled_at_least "$PROGRAM_DEBUG" "$BOX_TITLE" 1 || reasons+=" no notice showed;"
     # The notice holds the focus; Return closes it, as its only button.
-    wait_for "$STARTUP" has_focus "$PROGRAM_DEBUG" && type_keys Return
+    wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" && type_keys Return
     start_run_into_receiver 1 || reasons+=" the receiver did not get the focus;"
     # A negative: the run has had three ticks, each of which would have pressed.
     wait_for $((3 + 2)) releases_since_before 1 && reasons+=" a key arrived: $(events_since_before);"

@@ -111,6 +111,16 @@ grant_remote_desktop() { permission_store SetPermission kde-authorized true remo
 token_stored() { permission_store Lookup remote-desktop "$(cat "$root$1/timedkey/"* 2>/dev/null)" 2>/dev/null; }
 take_grant_away() { permission_store DeletePermission kde-authorized remote-desktop ""; }
 
+# KWin activates a new X window itself, a moment after it maps, or not at all (a second program window of a
+# session stayed inactive); keys typed before that may land in another control (a run filled in by keys alone
+# once showed the entry in the interval box and an empty key box). Here a click puts the keyboard in each
+# field before its text is typed, as a person would: interval $2 and entry $3 in window $1, then Tab to the
+# start button.
+fill_in_by_clicks() {
+  xdotool mousemove --window "$1" 130 32 click 1 key ctrl+a type -- "$2"
+  xdotool mousemove --window "$1" 150 80 click 1 key ctrl+a type -- "$3"
+  xdotool key Tab
+}
 visible_notices() { xdotool search --onlyvisible --name "^${BOX_TITLE}\$" 2>/dev/null | wc -l; }
 has_notice() { [ "$(visible_notices)" -ge 1 ]; }
 kept_token() { [ -n "$(find "$root$1/timedkey" -type f -size +0 2>/dev/null)" ]; }
@@ -126,7 +136,7 @@ refused_case() {
   notices=$(visible_notices)
   xdotool windowfocus --sync "$(find_window --onlyvisible --name "^${BOX_TITLE}\$")" key Return
   if [ -n "$window" ]; then
-    fill_in_run "$window" "$INTERVAL" type 'z=90;'
+    fill_in_by_clicks "$window" "$INTERVAL" 'z=90;'
     xdotool key space
     in_session QT_QPA_PLATFORM=wayland "/tmp/${WAYLAND_RECEIVER##*/}" /tmp/refused.keys "receiver refused" \
       >"$WORK/refused.receiver.out" 2>&1 &
@@ -149,18 +159,24 @@ key_case() {
   local name=$1 state=$2 reasons="" pid window gaps
   LOG=$root/tmp/$name.keys
   : >"$LOG"
+  # The receiver starts first and shows only when told, after the start: KWin gives the newest window the
+  # focus, and a receiver that took longer to start than a tick would leave the press in the program's own
+  # window (its interval box, which a "z" makes invalid).
+  mkfifo "$WORK/$name.receiver.in"
+  in_session WAYLAND_DEBUG=client QT_QPA_PLATFORM=wayland "/tmp/${WAYLAND_RECEIVER##*/}" "/tmp/$name.keys" \
+    "receiver $name" shown-on-input <"$WORK/$name.receiver.in" >"$WORK/$name.receiver.out" 2>&1 &
+  PIDS+=("$!")
+  exec 9>"$WORK/$name.receiver.in"
   in_session XDG_STATE_HOME="$state" QT_QPA_PLATFORM=xcb /usr/bin/timedkey >"$WORK/$name.out" 2>&1 &
   PIDS+=("$!")
   window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || reasons+=" no program window;"
   # The program itself, which nsenter started and waits for.
   pid=$(pgrep -P "$!")
   if [ -n "$window" ]; then
-    fill_in_run "$window" "$INTERVAL" type 'z=90;'
+    fill_in_by_clicks "$window" "$INTERVAL" 'z=90;'
     xdotool key space
-    # The receiver comes after the start, so that it has the focus when the ticks come.
-    in_session QT_QPA_PLATFORM=wayland "/tmp/${WAYLAND_RECEIVER##*/}" "/tmp/$name.keys" "receiver $name" \
-      >"$WORK/$name.receiver.out" 2>&1 &
-    PIDS+=("$!")
+    echo >&9
+    wait_for "$STARTUP" wayland_focused "$WORK/$name.receiver.out" || reasons+=" the receiver got no focus;"
     wait_for $((STARTUP + 4 * INTERVAL)) at_least_lines ' release ' 2 ||
       reasons+=" $(grep -c ' release ' "$LOG") of 2 presses reached the receiver;"
     # Between the second press and the third: the portal's connection goes with the program.
@@ -174,6 +190,7 @@ key_case() {
     [ "$(visible_notices)" -eq 0 ] || reasons+=" a notice showed;"
     kept_token "$state" || reasons+=" no restore token kept in $state/timedkey/;"
   fi
+  exec 9>&-
   [ -z "$reasons" ] || reasons+=" program: $(tail -n 5 "$WORK/$name.out" | tr '\n' '|');"
   record "KDE, $name: presses at ticks N and 2N, none held after SIGKILL" "$reasons" "${gaps:+presses ${gaps}ms apart}"
   stop_processes_but_session

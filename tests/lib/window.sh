@@ -7,6 +7,7 @@
 #   fill_in_run WINDOW INTERVAL XDOTOOL-ARGS...      types a run into the Linux window, up to the start button
 #   window_geometry, screen_size, take_screenshot, check_caption_and_size, check_frame   the window as shown
 #   count_lines / more_lines / at_least_lines PATTERN N   lines of the receiver's LOG
+#   wayland_focused CLIENT-LOG                        a Wayland client (WAYLAND_DEBUG=client) has the keyboard
 #   check_device_log EVDEV-LOG                        LOG's key events are a run of those an input device sent
 #   start_linux_test NAME [BUILDS...]                 checks the builds, EXIT trap, a display, WORK
 # Needs wait.sh.
@@ -107,6 +108,10 @@ check_frame() {
     [[ " $allowed " != *" $want "* ]] || reasons+=" frame offers $want;"
   done
 }
+
+# The Wayland client of WAYLAND_DEBUG=client log $1 has the keyboard focus: its last keyboard enter or leave
+# was an enter.
+wayland_focused() { grep -E 'wl_keyboard[@#][0-9]+\.(enter|leave)\(' "$1" | tail -n 1 | grep -q '\.enter('; }
 
 # --- Key logs: the receivers write one line per event to LOG.
 # Lines of LOG that match $1; empty (not 0) while the receiver has not created LOG yet.
