@@ -111,17 +111,6 @@ grant_remote_desktop() { permission_store SetPermission kde-authorized true remo
 token_stored() { permission_store Lookup remote-desktop "$(cat "$root$1/timedkey/"* 2>/dev/null)" 2>/dev/null; }
 take_grant_away() { permission_store DeletePermission kde-authorized remote-desktop ""; }
 
-# KWin activates a new X window itself, a moment after it maps, or not at all (a second program window of a
-# session stayed inactive); keys typed meanwhile may land in another control (a run filled in by keys alone
-# once showed the entry in the interval box and an empty key box, another time the start was lost). Here,
-# as a person would, a click puts the keyboard in each field before its text is typed, and a click on the
-# start button starts the run: interval $2 and entry $3 in window $1. Escape first closes any completion the
-# key box offers, which would take the click.
-fill_in_by_clicks() {
-  xdotool mousemove --window "$1" 130 32 click 1 key ctrl+a type -- "$2"
-  xdotool mousemove --window "$1" 150 80 click 1 key ctrl+a type -- "$3"
-  xdotool key Escape mousemove --window "$1" 140 128 click 1
-}
 visible_notices() { xdotool search --onlyvisible --name "^${BOX_TITLE}\$" 2>/dev/null | wc -l; }
 has_notice() { [ "$(visible_notices)" -ge 1 ]; }
 kept_token() { [ -n "$(find "$root$1/timedkey" -type f -size +0 2>/dev/null)" ]; }
@@ -137,7 +126,8 @@ refused_case() {
   notices=$(visible_notices)
   xdotool windowfocus --sync "$(find_window --onlyvisible --name "^${BOX_TITLE}\$")" key Return
   if [ -n "$window" ]; then
-    fill_in_by_clicks "$window" "$INTERVAL" 'z=90;'
+    fill_in_run "$window" "$INTERVAL" type 'z=90;'
+    xdotool key space
     in_session QT_QPA_PLATFORM=wayland "/tmp/${WAYLAND_RECEIVER##*/}" /tmp/refused.keys "receiver refused" \
       >"$WORK/refused.receiver.out" 2>&1 &
     PIDS+=("$!")
@@ -173,7 +163,8 @@ key_case() {
   # The program itself, which nsenter started and waits for.
   pid=$(pgrep -P "$!")
   if [ -n "$window" ]; then
-    fill_in_by_clicks "$window" "$INTERVAL" 'z=90;'
+    fill_in_run "$window" "$INTERVAL" type 'z=90;'
+    xdotool key space
     echo >&9
     wait_for "$STARTUP" wayland_focused "$WORK/$name.receiver.out" || reasons+=" the receiver got no focus;"
     wait_for $((STARTUP + 4 * INTERVAL)) at_least_lines ' release ' 2 ||
