@@ -91,10 +91,8 @@ in_session() {
     env -i LANG=C.UTF-8 PATH=/usr/bin:/bin "${SESSION_ENV[@]}" "$@")
   if [ -z "${SESSION_INIT:-}" ]; then
     in_root "$DEBIAN13" "$ROOT" "${as_user[@]}"
-  elif [ "$BASHPID" != "$$" ]; then
-    exec nsenter --target "$SESSION_INIT" --mount --pid --root --wd -- "${as_user[@]}"
   else
-    nsenter --target "$SESSION_INIT" --mount --pid --root --wd -- "${as_user[@]}"
+    join_root "$SESSION_INIT" "${as_user[@]}"
   fi
 }
 session_up() { [ -S "$ROOT$RUNTIME/wayland-0" ] && [ -S "$ROOT$RUNTIME/bus" ]; }

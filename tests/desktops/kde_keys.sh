@@ -96,8 +96,8 @@ EOF
 # Runs "$@" in the root, in the session: in its namespaces, where the portal can tell who calls it (a process
 # it cannot see is refused), as a child of the session's first process, with the session's environment.
 in_session() {
-  nsenter --target "$(pgrep -P "${PIDS[0]}")" --mount --pid --root --wd -- /usr/bin/env -i HOME=/root \
-    LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin "${SESSION[@]}" "$@"
+  join_root "$(pgrep -P "${PIDS[0]}")" /usr/bin/env -i HOME=/root LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+    "${SESSION[@]}" "$@"
 }
 # Calls method $1 of the permission store with the arguments "${@:2}".
 permission_store() {
@@ -149,6 +149,8 @@ key_case() {
   local name=$1 state=$2 reasons="" pid window gaps
   LOG=$root/tmp/$name.keys
   : >"$LOG"
+  # A program of an earlier case that lived on would press into this one's form and take its fill-in.
+  ! has_window --name "^${TITLE}\$" || reasons+=" a program window of an earlier case is still there;"
   # The receiver starts first and shows only when told, after the start: KWin gives the newest window the
   # focus, and a receiver that took longer to start than a tick would leave the press in the program's own
   # window (its interval box, which a "z" makes invalid).
@@ -160,7 +162,7 @@ key_case() {
   in_session XDG_STATE_HOME="$state" QT_QPA_PLATFORM=xcb /usr/bin/timedkey >"$WORK/$name.out" 2>&1 &
   PIDS+=("$!")
   window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || reasons+=" no program window;"
-  # The program itself, which nsenter started and waits for.
+  # The program itself, nsenter's child: a SIGKILL to nsenter would leave it running.
   pid=$(pgrep -P "$!")
   if [ -n "$window" ]; then
     fill_in_run "$window" "$INTERVAL" type 'z=90;'

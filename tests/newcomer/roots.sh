@@ -94,6 +94,14 @@ in_root() {
   if [ "$BASHPID" != "$$" ]; then exec "${enter[@]}"; fi
   "${enter[@]}"
 }
+# Runs "$@" in the namespaces of process $1 of a root that in_root entered: where a session's bus and portal
+# can see the caller. In a subshell nsenter becomes the subshell, so that the subshell's one child is the
+# command itself, the process to end: nsenter passes no signal on.
+join_root() {
+  local enter=(nsenter --target "$1" --mount --pid --root --wd -- "${@:2}")
+  if [ "$BASHPID" != "$$" ]; then exec "${enter[@]}"; fi
+  "${enter[@]}"
+}
 
 # Runs check "$@" and succeeds when it passed, so that a case stops at a step the next ones need.
 step() {
