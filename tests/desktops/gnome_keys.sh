@@ -40,6 +40,8 @@ ENTRY='z=90;'
 Z_KEY="Z 52"
 X_KEY="X 53"
 BIN=$DEBIAN13_BUILD/tests/e2e
+# Where the build's program, receiver and typer go in the root.
+TOOLS=/usr/local/bin
 # The session's user, inside the root.
 DESK_UID=1000
 DESK_HOME=/home/desk
@@ -61,7 +63,8 @@ for binary in "$DEBIAN13_BUILD/timedkey" "$BIN/wayland_key_receiver" "$BIN/mutte
   [ -x "$binary" ] || { echo "gnome: $binary is missing from the Debian 13 build" >&2; exit 1; }
 done
 cases_started=$SECONDS
-ROOT_BINDS=("$PWD:$PWD")
+# The session's user runs them from the root: a checkout in a private folder is closed to that user.
+install -m 755 -t "$ROOT$TOOLS" "$DEBIAN13_BUILD/timedkey" "$BIN/wayland_key_receiver" "$BIN/mutter_typer"
 
 # --- The session, as its user: a bus at a fixed place that every later command finds.
 echo "desk:x:$DESK_UID:$DESK_UID::$DESK_HOME:/bin/sh" >>"$ROOT/etc/passwd"
@@ -131,12 +134,12 @@ start_session() {
     echo "portal: $(tail -n 5 "$WORK/portal.log")"
     return 1
   fi
-  run_typer in_session "$PWD/$BIN/mutter_typer"
+  run_typer in_session "$TOOLS/mutter_typer"
   wait_for "$STARTUP" typer_ready || { echo "typer: $(cat "$WORK/typer.out")"; return 1; }
   # One receiver for all cases, shown anew (so focused) at each line on descriptor 9.
   LOG=$ROOT$DESK_HOME/keys.log
   mkfifo "$WORK/receiver.in"
-  in_session env WAYLAND_DEBUG=client "$PWD/$BIN/wayland_key_receiver" "$DESK_HOME/keys.log" receiver \
+  in_session env WAYLAND_DEBUG=client "$TOOLS/wayland_key_receiver" "$DESK_HOME/keys.log" receiver \
     shown-on-input <"$WORK/receiver.in" >"$WORK/receiver.log" 2>&1 &
   PIDS+=("$!")
   exec 9>"$WORK/receiver.in"
@@ -177,7 +180,7 @@ program_focused() { [ "$(windows_titled "$1" "$TITLE")" -ge 1 ] && wayland_focus
 start_program() {
   install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$DESK_HOME/$1"
   PROGRAM_DEBUG=$WORK/$2.debug
-  in_session env XDG_STATE_HOME="$DESK_HOME/$1" WAYLAND_DEBUG=client "$PWD/$DEBIAN13_BUILD/timedkey" \
+  in_session env XDG_STATE_HOME="$DESK_HOME/$1" WAYLAND_DEBUG=client "$TOOLS/timedkey" \
     >"$WORK/$2.out" 2>"$PROGRAM_DEBUG" &
   PROGRAM_KEEPER=$!
   PIDS+=("$PROGRAM_KEEPER")
