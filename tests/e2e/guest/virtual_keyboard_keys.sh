@@ -26,6 +26,8 @@ VIRTUAL_KEYBOARD="virtual keyboard"
 # A command run as sway's user, in sway's session; it becomes the command (one process, the one to kill).
 # Not forced, and no layout named for it: the program chooses by itself.
 AS_SWAY_USER=(setpriv --reuid=wl --regid=wl --init-groups env -u TIMEDKEY_KEY_ROUTE -u XKB_DEFAULT_LAYOUT HOME=/run/wl)
+# The sway user's copy of the program: a checkout in a private folder is closed to that user.
+SWAY_USER_PROGRAM=/run/wl/timedkey
 uinput_closed_to_sway_user() { ! "${AS_SWAY_USER[@]}" sh -c ': >/dev/uinput' 2>/dev/null; }
 # The program's requests on its own connections, from WAYLAND_DEBUG: "zwp_virtual_keyboard_v1@N.key(...)".
 requests() { grep -c "zwp_virtual_keyboard_v1@[0-9]*\.$1(" "$WORK/vk.debug" 2>/dev/null || true; }
@@ -40,12 +42,12 @@ typer_types_french_z() {
 }
 
 vk_case() {
-  local reasons="" layout_reasons="" kill_reasons="" pid before presses gaps
+  local reasons="" layout_reasons="" kill_reasons="" pid before presses gaps=""
   LOG="$WORK/vk.log"
   : >"$LOG"
   "$BIN/wayland_key_receiver" "$LOG" "receiver vk" >"$WORK/vk.receiver.out" 2>&1 &
   CASE_PIDS+=("$!")
-  "${AS_SWAY_USER[@]}" WAYLAND_DEBUG=client "$PROGRAM" >"$WORK/vk.out" 2>"$WORK/vk.debug" &
+  "${AS_SWAY_USER[@]}" WAYLAND_DEBUG=client "$SWAY_USER_PROGRAM" >"$WORK/vk.out" 2>"$WORK/vk.debug" &
   pid=$!
   CASE_PIDS+=("$pid")
   wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
@@ -102,7 +104,7 @@ vk_timing_case() {
   : >"$LOG"
   "$BIN/wayland_key_receiver" "$LOG" "receiver timing" >"$WORK/vk-timing.receiver.out" 2>&1 &
   CASE_PIDS+=("$!")
-  "${AS_SWAY_USER[@]}" "$PROGRAM" >"$WORK/vk-timing.out" 2>&1 &
+  "${AS_SWAY_USER[@]}" "$SWAY_USER_PROGRAM" >"$WORK/vk-timing.out" 2>&1 &
   CASE_PIDS+=("$!")
   wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
   wait_for "$STARTUP" sway_has_window "receiver timing" || reasons+=" no receiver window;"
@@ -125,6 +127,7 @@ if ! start_udev; then
   exit 1
 fi
 if start_sway && start_typer; then
+  install -m 755 "$PROGRAM" "$SWAY_USER_PROGRAM"
   check "the program's user cannot open /dev/uinput" uinput_closed_to_sway_user
   vk_timing_case
   vk_case
