@@ -25,8 +25,25 @@ LOG="$WORK/receiver.log"
 
 count() { count_lines " $1 "; }
 balanced() { [ "$(count release)" -ge "$(count press)" ]; }
-rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+# Empty once the process is gone.
+rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null || true; }
 now() { echo "$EPOCHREALTIME"; }
+twenty_presses_or_gone() { at_least_lines " press " 20 || gone "$PROGRAM_PID"; }
+# How the program ended, once it has: its exit status or the signal that ended it, and what it printed.
+how_it_ended() {
+  local status=0 how
+  wait "$PROGRAM_PID" 2>/dev/null || status=$?
+  how="exited with status $status"
+  [ "$status" -le 128 ] || how="was killed by SIG$(kill -l "$status")"
+  echo "$how ($(tr '\n' ' ' <"$WORK/program.out"))"
+}
+# The program ended during the run: the soak fails with how, and nothing more can be measured.
+ended_during_run() {
+  local into
+  into=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }')
+  record "program runs through the soak" " the program $(how_it_ended) after $(count press) presses, $into s into the run;" ""
+  finish
+}
 
 "$RECEIVER" "$LOG" "key receiver $$ soak" &
 PIDS+=("$!")
@@ -47,12 +64,15 @@ xdotool windowfocus --sync "$receiver_window"
 start_busy_loops 2
 
 # The program's memory after start-up has settled, to compare the end with.
-if ! wait_for 60 at_least_lines " press " 20; then
+if ! wait_for 60 twenty_presses_or_gone; then
   record "presses under load" " only $(count press) presses in the first minute" ""
   finish
 fi
+gone "$PROGRAM_PID" && ended_during_run
 rss_early=$(rss_kb "$PROGRAM_PID")
-sleep "$(awk -v m="$minutes" -v s="$start" -v n="$(now)" 'BEGIN { d = s + 60 * m - n; print (d > 0 ? d : 0) }')"
+# The rest of the soak, or less where the program ends before; at its own length, however slow the machine.
+WAIT_SCALE=1 wait_for "$(awk -v m="$minutes" -v s="$start" -v n="$(now)" 'BEGIN { d = s + 60 * m - n; printf "%.3f", (d > 0 ? d : 0) }')" \
+  gone "$PROGRAM_PID" && ended_during_run
 rss_end=$(rss_kb "$PROGRAM_PID")
 
 xdotool windowfocus --sync "$program_window"
@@ -60,8 +80,8 @@ stop=$(now)
 xdotool key space
 xdotool windowfocus --sync "$receiver_window"
 wait_for 15 balanced || true
-alive=yes
-if gone "$PROGRAM_PID"; then alive=no; fi
+ended=""
+if gone "$PROGRAM_PID"; then ended=$(how_it_ended); fi
 
 # Every tick: exactly one press of F5, then its release, before the next press.
 read -r presses releases order keys min_gap max_gap <<<"$(awk '
@@ -81,7 +101,7 @@ reasons=""
 awk -v p="$presses" -v e="$elapsed" 'BEGIN { exit !(p >= int(e) - 2 && p <= int(e) + 2) }' ||
   reasons+=" $presses presses in $elapsed s, expected one per second (±2);"
 [ "$keys" -eq 0 ] || reasons+=" $keys key events other than F5;"
-[ "$alive" = yes ] || reasons+=" the program exited ($(tr '\n' ' ' <"$WORK/program.out"));"
+[ -z "$ended" ] || reasons+=" the program $ended at the stop;"
 record "one press per tick" "$reasons" "$figures"
 
 reasons=""

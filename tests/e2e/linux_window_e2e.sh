@@ -32,15 +32,15 @@ start_both() {
     RECEIVER_WINDOW=$(await_window 20 --onlyvisible --name "^window receiver $$\$")
 }
 
-# Sets a 1 s interval, picks the key with the xdotool command given, starts and focuses the receiver.
+# Sets a 1 s interval, picks the key with the command given, starts and focuses the receiver.
 start_run() {
-  fill_in_run "$PROGRAM_WINDOW" 1 "$@"
+  fill_in_run_by "$PROGRAM_WINDOW" 1 "$@"
   xdotool key space
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
 }
 
-# The distinct keysyms pressed in the log, space separated.
-pressed_keysyms() { awk '$2 == "press" { print $3 }' "$LOG" | sort -u | tr '\n' ' ' | sed 's/ $//'; }
+# The distinct keysyms pressed in the log after its first $1 lines (all of it without $1), space separated.
+pressed_keysyms() { tail -n +"$((${1:-0} + 1))" "$LOG" | awk '$2 == "press" { print $3 }' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
 
 # Each case starts from fresh processes.
 result() {
@@ -70,7 +70,7 @@ while IFS='|' read -r name keys keysym; do
     continue
   fi
   # shellcheck disable=SC2086 # the key arguments are split on purpose
-  start_run key $keys
+  start_run xdotool key $keys
   wait_for 20 more_releases 2 || reasons+=" fewer than 2 presses within 20 s;"
   got=$(pressed_keysyms)
   [ "$got" = "$keysym" ] || reasons+=" pressed keysyms '$got', expected '$keysym';"
@@ -81,24 +81,37 @@ row 52 by Down x52|--repeat 52 --delay 5 Down|F5
 row 52 by Up x76 from the last|--repeat 128 --delay 5 Down key --repeat 76 --delay 5 Up|F5
 EOF
 
-# --- Return typed into the key box runs the typed entry and adds no row: the list keeps its 128 rows, so
-# that after the run the 129th Down from there still finds the last row, 9, as shipped.
-reasons=""
-if start_both return; then
-  start_run type 'vk_A=65;' key Return
-  wait_for 20 more_releases 2 || reasons+=" fewer than 2 presses of the typed entry within 20 s;"
-  typed=$(pressed_keysyms)
-  [ "$typed" = a ] || reasons+=" the typed entry pressed '$typed', expected 'a';"
-  # Stop (the start button keeps the keyboard), back to the key box, the last row, start again.
+# --- Return pressed in the key box after an entry typed there: the entry runs, and the list keeps its 128
+# rows as shipped, the last one 9. The entry is written unlike any row (its code in hexadecimal), so
+# that a box which takes typed text in as a row on Return would add one.
+type_then_return() {
+  xdotool type -- "$1"
+  xdotool key Return
+}
+# With a run going on: stops it (the start button keeps the keyboard), goes back to the key box, presses the
+# keys of `xdotool key "$@"` there and starts again. Sets AGAIN to the keysyms of the next presses; adds to
+# reasons.
+run_again_with() {
+  local mark
   xdotool windowfocus --sync "$PROGRAM_WINDOW"
   xdotool key space
   mark=$(wc -l <"$LOG")
-  xdotool key shift+Tab key --repeat 129 --delay 5 Down key Tab space
+  xdotool key shift+Tab
+  xdotool key "$@"
+  xdotool key Tab space
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
-  wait_for 20 more_releases $(($(releases) + 2)) || reasons+=" fewer than 2 presses of the last row within 20 s;"
-  last=$(tail -n +"$((mark + 1))" "$LOG" | awk '$2 == "press" { print $3 }' | sort -u | tr '\n' ' ' | sed 's/ $//')
-  [ "$last" = 9 ] || reasons+=" the 129th Down then pressed '$last', expected '9' (the list grew or shifted);"
-  result "return in the key box" "$reasons" "typed entry pressed '$typed', then the last row pressed '$last'"
+  wait_for 20 more_releases $(($(releases) + 2)) || reasons+=" fewer than 2 presses after 'key $*' within 20 s;"
+  AGAIN=$(pressed_keysyms "$mark")
+}
+reasons=""
+if start_both return; then
+  # shellcheck disable=SC2016 # the $ is the hex prefix the key box takes
+  start_run type_then_return 'vk_A=$41;'
+  wait_for 20 more_releases 2 || reasons+=" fewer than 2 presses of the typed entry within 20 s;"
+  typed=$(pressed_keysyms)
+  [ "$typed" = a ] || reasons+=" the typed entry pressed '$typed', expected 'a';"
+  check_key_box_rows run_again_with 9
+  result "return in the key box" "$reasons" "typed entry pressed '$typed', $rows"
 else
   result "return in the key box" " the program or receiver window did not appear" ""
 fi
@@ -114,7 +127,7 @@ for argument in "\$@"; do printf '%s\n' "\$argument" >>"$OPENED"; done
 EOF
 chmod +x "$OPENER_DIR/xdg-open"
 if start_both link "PATH=$OPENER_DIR:$PATH"; then
-  start_run type 'vk_A=65;'
+  start_run xdotool type 'vk_A=65;'
   wait_for 20 more_releases 1 || reasons+=" no press within 20 s of the start;"
   # The label's centre, in client coordinates from the form's design.
   xdotool mousemove --window "$PROGRAM_WINDOW" 132 192 click 1

@@ -78,25 +78,36 @@ row 128 by Down x129|--repeat 129 --delay 5 Down|57
 row 52 by Down x52|--repeat 52 --delay 5 Down|116
 EOF
 
-# --- Return typed into the key box runs the typed entry and adds no row: the list keeps its 128 rows, so
-# that after the run the 129th Down from there still finds the last row, 9 (virtual key 57), as shipped.
-reasons=""
-if start_program; then
-  fill_in_windows_run 1 type --delay 20 'vk_A=65;' key Return
-  run_into_receiver "the typed entry"
-  typed=$PRESSED
-  [ "$typed" = 65 ] || reasons+=" the typed entry pressed virtual keys '$typed', expected '65';"
-  # Stop (the start button keeps the keyboard), back to the key box, the last row, start again.
+# --- Return pressed in the key box after an entry typed there: the entry runs, and the list keeps its 128
+# rows as shipped, the last one 9 (virtual key 57). The entry is written unlike any row (its code in hexadecimal), so
+# that a box which takes typed text in as a row on Return would add one.
+type_then_return() {
+  xdotool type --delay 20 -- "$1"
+  xdotool key Return
+}
+# With a run going on: stops it (the start button keeps the keyboard), goes back to the key box, presses the
+# keys of `xdotool key "$@"` there and starts again. Sets AGAIN to the virtual keys of the next presses;
+# adds to reasons.
+run_again_with() {
   activate_program || reasons+=" the program did not get the focus back;"
   wait_for 15 start_button_focused || reasons+=" the start button did not have the keyboard back;"
   xdotool key space shift+Tab
   wait_for 15 key_box_focused || reasons+=" shift+Tab did not reach the key box (focus: $FOCUSED);"
-  xdotool key --repeat 129 --delay 5 Down key Tab
+  xdotool key "$@"
+  xdotool key Tab
   wait_for 15 start_button_focused || reasons+=" Tab did not reach the start button (focus: $FOCUSED);"
-  run_into_receiver "the last row"
-  last=$PRESSED
-  [ "$last" = 57 ] || reasons+=" the 129th Down then pressed virtual keys '$last', expected '57' (the list grew or shifted);"
-  result "return in the key box" "$reasons" "typed entry pressed virtual key '$typed', then the last row '$last'"
+  run_into_receiver "'key $*'"
+  AGAIN=$PRESSED
+}
+reasons=""
+if start_program; then
+  # shellcheck disable=SC2016 # the $ is the hex prefix the key box takes
+  fill_in_windows_run_by 1 type_then_return 'vk_A=$41;'
+  run_into_receiver "the typed entry"
+  typed=$PRESSED
+  [ "$typed" = 65 ] || reasons+=" the typed entry pressed virtual keys '$typed', expected '65';"
+  check_key_box_rows run_again_with 57
+  result "return in the key box" "$reasons" "typed entry pressed virtual key '$typed'; virtual keys: $rows"
 else
   result "return in the key box" " the program window did not appear" ""
 fi

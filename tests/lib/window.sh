@@ -5,7 +5,9 @@
 #   LINUX_PROGRAM, LINUX_RECEIVER                    the Linux builds under test
 #   find_window / has_window / await_window SECONDS ARGS...   a window that `xdotool search ARGS` finds
 #   fill_in_run WINDOW INTERVAL XDOTOOL-ARGS...      types a run into the Linux window, up to the start button
+#   fill_in_run_by WINDOW INTERVAL COMMAND...        the same, with a command of the caller's in the key box
 #   window_geometry, screen_size, take_screenshot, check_caption_and_size, check_frame   the window as shown
+#   check_key_box_rows RUN-AGAIN LAST                 the key box holds its 128 rows as shipped
 #   count_lines / more_lines / at_least_lines PATTERN N   lines of the receiver's LOG
 #   wayland_focused CLIENT-LOG                        a Wayland client (WAYLAND_DEBUG=client) has the keyboard
 #   check_device_log EVDEV-LOG                        LOG's key events are a run of those an input device sent
@@ -43,14 +45,17 @@ screen_size() { xwininfo -root | awk '/Width:/ { w = $NF } /Height:/ { h = $NF }
 # As a user of the Linux program's X window $1: the interval edit has the focus at start; selects it and
 # types interval $2, Tab leads to the key box, where `xdotool "${@:3}"` picks the key (type an entry, or
 # key Down ...), and Tab again to the start button, which then has the focus: the caller presses space.
-fill_in_run() {
+fill_in_run() { fill_in_run_by "$1" "$2" xdotool "${@:3}"; }
+# As fill_in_run, with command "${@:3}" in the key box: a function of the caller's where that takes more
+# than one xdotool command, since `xdotool type` takes every word after it as text to type.
+fill_in_run_by() {
   local window=$1 interval=$2
   shift 2
   xdotool windowfocus --sync "$window"
   xdotool key ctrl+a
   xdotool type -- "$interval"
   xdotool key Tab
-  xdotool "$@"
+  "$@"
   xdotool key Tab
 }
 
@@ -94,6 +99,20 @@ check_caption_and_size() {
   [ "$w" = 275 ] && [ "$h" = 214 ] || reasons+=" client area is ${w}x${h}, expected 275x214;"
   dx=$((2 * x + w - sw))
   dy=$((2 * y + h - sh))
+}
+# The key box holds its 128 rows as shipped, the last one pressing $2: from the first row the 127th Down
+# reaches it, and one more Down finds no row past it. Command $1 KEYS... stops the run going on, presses
+# `xdotool key KEYS...` in the key box, starts again and sets AGAIN to what the next presses pressed. Sets
+# rows (what was seen) for the caller's details.
+check_key_box_rows() {
+  local run_again=$1 last=$2 row128
+  "$run_again" --repeat 129 --delay 5 Down key --repeat 129 --delay 5 Up key --repeat 127 --delay 5 Down
+  row128=$AGAIN
+  [ "$row128" = "$last" ] || reasons+=" the 128th row pressed '$row128', expected '$last' (a row was added or moved);"
+  "$run_again" Down
+  [ "$AGAIN" = "$last" ] ||
+    reasons+=" a Down past the 128th row pressed '$AGAIN', expected '$last' (the list has more rows);"
+  rows="the 128th row pressed '$row128', a Down past it '$AGAIN'"
 }
 # A frame that closes and resizes, with a title and a menu but no minimize or maximize. Sets hints (the
 # window's _MOTIF_WM_HINTS) and allowed (what they allow) for the caller's details.

@@ -10,6 +10,7 @@
 #   probe_focus, interval_box_focused, key_box_focused, start_button_focused   what has the keyboard, as
 #                     Windows sees it
 #   fill_in_windows_run INTERVAL XDOTOOL-ARGS...  types a run into the program, up to the start button
+#   fill_in_windows_run_by INTERVAL COMMAND...    the same, with a command of the caller's in the key box
 # Sources harness.sh too; uses LOG and WORK of the script.
 # shellcheck shell=bash disable=SC2034 # PROGRAM, RECEIVER and the *_WINDOW ids are read by the scripts
 
@@ -144,7 +145,9 @@ start_button_focused() {
 # interval $1, Tab to the key box, where `xdotool "${@:2}"` picks the key, and Tab to the start button.
 # Each step waits until Windows has moved the keyboard on: under emulation and load it may lag behind the
 # keys. Adds what went wrong to the caller's reasons; the caller presses space.
-fill_in_windows_run() {
+fill_in_windows_run() { fill_in_windows_run_by "$1" xdotool "${@:2}"; }
+# As fill_in_windows_run, with command "${@:2}" in the key box (see fill_in_run_by).
+fill_in_windows_run_by() {
   local interval=$1
   shift
   xdotool mousemove --window "$PROGRAM_WINDOW" 140 32 click 1
@@ -153,7 +156,7 @@ fill_in_windows_run() {
   xdotool type --delay 20 "$interval"
   xdotool key Tab
   wait_for 15 key_box_focused || reasons+=" Tab did not reach the key box (focus: $FOCUSED);"
-  xdotool "$@"
+  "$@"
   xdotool key Tab
   wait_for 15 start_button_focused || reasons+=" Tab did not reach the start button (focus: $FOCUSED);"
 }

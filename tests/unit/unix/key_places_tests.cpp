@@ -23,7 +23,8 @@ struct KeymapCase {
 };
 
 // Letters and digits take the keys that carry them in the first Latin layout (AZERTY, QWERTZ); where no
-// layout is Latin, their places on a US keyboard. The others keep their places everywhere.
+// layout is Latin, their places on a US keyboard. The others keep their places everywhere. With two Latin
+// layouts the first decides: Z is the German Z key (the US Y) under "de,us", the US Z key under "us,de".
 constexpr KeymapCase kCases[] = {
     {"us", {"AC01", "AB01", "AB07", "AE01", "FK05", "RTRN", "KP5"}, "z", "1"},
     {"fr", {"AD01", "AD02", "AC10", "AE01", "FK05", "RTRN", "KP5"}, "z", "ampersand"},
@@ -34,6 +35,9 @@ constexpr KeymapCase kCases[] = {
     {"us,ru", {"AC01", "AB01", "AB07", "AE01", "FK05", "RTRN", "KP5"}, "z", "1"},
     {"fr,ru", {"AD01", "AD02", "AC10", "AE01", "FK05", "RTRN", "KP5"}, "z", "ampersand"},
     {"ru,fr", {"AD01", "AD02", "AC10", "AE01", "FK05", "RTRN", "KP5"}, "Cyrillic_tse", "1"},
+    {"de,us", {"AC01", "AD06", "AB07", "AE01", "FK05", "RTRN", "KP5"}, "z", "1"},
+    {"us,de", {"AC01", "AB01", "AB07", "AE01", "FK05", "RTRN", "KP5"}, "z", "1"},
+    {"fr,us", {"AD01", "AD02", "AC10", "AE01", "FK05", "RTRN", "KP5"}, "z", "ampersand"},
 };
 
 std::string FirstLevelKeysym(xkb_keymap* keymap, xkb_keycode_t keycode) {
