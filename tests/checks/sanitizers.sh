@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs the Linux unit tests built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
+# Runs every Linux unit test program built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer:
+# the programs ctest knows, so that a new one is never left out.
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit
 
 out=build/asan
-tests=(text_tests keymouse_tests form_tests event_codes_tests)
 
 # Debug keeps frames exact for the reports and leaves _FORTIFY_SOURCE, which ASan replaces, switched off.
 mkdir -p "$out"
@@ -17,6 +17,12 @@ if cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$sa
 else
   cat "$out/configure.log"
   fail "configure $out"
+  finish
+fi
+# Each unit test program is the target of its own name.
+mapfile -t tests < <(ctest --test-dir "$out" -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+if ((${#tests[@]} == 0)); then
+  fail "ctest lists no unit test programs in $out"
   finish
 fi
 if cmake --build "$out" --target "${tests[@]}"; then
