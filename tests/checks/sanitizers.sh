@@ -16,19 +16,19 @@ if cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$sa
   pass "configure $out"
 else
   cat "$out/configure.log"
-  fail "configure $out"
+  fail "configure $out" "see its log above"
   finish
 fi
 # Each unit test program is the target of its own name.
 mapfile -t tests < <(ctest --test-dir "$out" -N | sed -n 's/^ *Test *#[0-9]*: *//p')
 if ((${#tests[@]} == 0)); then
-  fail "ctest lists no unit test programs in $out"
+  fail "unit test programs" "ctest lists none in $out"
   finish
 fi
 if cmake --build "$out" --target "${tests[@]}"; then
   pass "build ${tests[*]}"
 else
-  fail "build ${tests[*]}"
+  fail "build ${tests[*]}" "see the build above"
   finish
 fi
 
@@ -39,7 +39,7 @@ for test in "${tests[@]}"; do
   if ctest --test-dir "$out" --output-on-failure -R "^$test\$"; then
     pass "$test under ASan+UBSan"
   else
-    fail "$test under ASan+UBSan"
+    fail "$test under ASan+UBSan" "see its report above"
   fi
 done
 finish
