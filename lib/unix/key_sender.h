@@ -1,4 +1,4 @@
-// The ways a key event leaves the program on Linux, each behind the same small interface; keyinput.cpp
+// The ways a key event leaves the program on Linux, each behind the same small interface; key_routes.cpp
 // picks one at start-up.
 #pragma once
 
@@ -49,5 +49,6 @@ unsigned PortalRemoteDesktopVersion();
 // Whether the udev rule that allows the key device to the seat's user is installed (keydevice_rule.cpp).
 bool KeyDeviceRuleInstalled();
 
-// The sender chosen at start-up (keyinput.cpp).
+// The sender of the key input the program started (keyinput.cpp). Raises std::exception where the program has
+// not started it, or has let it go.
 KeySender& ActiveKeySender();

@@ -1,13 +1,10 @@
-// The key route of this process, chosen once at start-up from the session, the key device, the desktop's
-// portal and the user's wish, when the program asks, and again should the desktop withdraw it; and the
-// notices that go with it.
+// The key routes of this process, chosen at start-up from the session, the key device, the desktop's portal
+// and the user's wish, and held from then until the program lets them go.
 #include "../keyinput.h"
 
-#include "../key_route.h"
-#include "key_sender.h"
+#include "key_routes.h"
 
 #include <cstdlib>
-#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -19,54 +16,7 @@ std::string_view Environment(const char* name) {
     return value ? value : "";
 }
 
-class NoKeySender : public KeySender {
-  public:
-    void TakeKeymapInForce() override {}
-    void Send(uint8_t, bool) override {
-        throw std::runtime_error("no way to send keys was found at start-up");
-    }
-};
-
-struct ChosenRoute {
-    KeyRouteFacts facts;
-    KeyRouteChoice choice;
-    std::unique_ptr<KeySender> sender;
-};
-
-void PortalGaveWay();
-
-std::unique_ptr<KeySender> NewSender(KeyRoute route) {
-    switch (route) {
-    case KeyRoute::VirtualKeyboard:
-        return NewVirtualKeyboardSender();
-    case KeyRoute::Uinput:
-        return NewUinputSender();
-    case KeyRoute::Portal:
-        return NewPortalSender(PortalGaveWay);
-    case KeyRoute::XTest:
-        return NewXTestSender();
-    case KeyRoute::None:
-        break;
-    }
-    return std::make_unique<NoKeySender>();
-}
-
-// A route that was on offer but could not be set up (a compositor that refuses the keyboard, a device that
-// opens but cannot be made) gives way to the next; one that would be chosen again leaves none.
-ChosenRoute Choose(KeyRouteFacts facts) {
-    for (;;) {
-        const KeyRouteChoice choice = ChooseKeyRoute(facts);
-        try {
-            return {facts, choice, NewSender(choice.route)};
-        } catch (const std::exception&) {
-            const KeyRouteFacts without = WithoutRoute(facts, choice.route);
-            if (ChooseKeyRoute(without) == choice) return {facts, choice, std::make_unique<NoKeySender>()};
-            facts = without;
-        }
-    }
-}
-
-ChosenRoute ChooseAtStartup() {
+KeyRouteFacts FactsAtStartup() {
     KeyRouteFacts facts{SessionKindOf(Environment("WAYLAND_DISPLAY"), Environment("XDG_SESSION_TYPE")),
                         VirtualKeyboardOffered(),
                         UinputUsable(),
@@ -76,60 +26,48 @@ ChosenRoute ChooseAtStartup() {
                         !Environment("DISPLAY").empty(),
                         ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
     if (PortalWorthAsking(facts)) facts.portalVersion = PortalRemoteDesktopVersion();
-    return Choose(facts);
+    return facts;
 }
 
-std::optional<ChosenRoute>& Chosen() {
-    static std::optional<ChosenRoute> chosen;
-    return chosen;
+KeyRouteMakers SystemMakers() {
+    return {NewVirtualKeyboardSender, NewUinputSender, NewPortalSender, NewXTestSender,
+            [] { return KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled; }};
 }
 
-std::function<void(const std::u16string&)>& LaterNotice() {
-    static std::function<void(const std::u16string&)> show;
-    return show;
-}
+// The routes of the program's key input while it lives: the presses and the runs' starts reach them.
+KeyRoutes* active = nullptr;
 
-std::u16string NoticeOf(const ChosenRoute& chosen) {
-    return KeyNoticeText(chosen.choice.notice,
-                         KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled);
-}
+class RoutedKeyInput : public KeyInput {
+  public:
+    RoutedKeyInput() : routes_(FactsAtStartup(), SystemMakers()) { active = &routes_; }
+    RoutedKeyInput(const RoutedKeyInput&) = delete;
+    RoutedKeyInput& operator=(const RoutedKeyInput&) = delete;
+    ~RoutedKeyInput() override { active = nullptr; }
 
-// The desktop said no, or ended the session: the next route, and the notice that says so, once.
-void PortalGaveWay() {
-    ChosenRoute& chosen = *Chosen();
-    chosen = Choose(WithoutRoute(chosen.facts, KeyRoute::Portal));
-    if (const std::u16string notice = NoticeOf(chosen); !notice.empty() && LaterNotice())
-        LaterNotice()(notice);
-}
+    std::u16string Notice() const override { return routes_.Notice(); }
+    void OnLaterNotice(std::function<void(const std::u16string&)> show) override {
+        routes_.OnLaterNotice(std::move(show));
+    }
 
-// A press before the explicit start (a program that only links the library) asks for it all the same.
-ChosenRoute& Started() {
-    StartKeyInput();
-    return *Chosen();
-}
+  private:
+    KeyRoutes routes_;
+};
 
 } // namespace
 
-void StartKeyInput() {
-    if (!Chosen()) Chosen() = ChooseAtStartup();
+std::unique_ptr<KeyInput> StartKeyInput() {
+    return std::make_unique<RoutedKeyInput>();
 }
 
 void KeyInputRunStarts() {
     // Starting a run never fails: without the keymap, the presses fail on their own, as they would anyway.
     try {
-        Started().sender->TakeKeymapInForce();
+        if (active) active->Sender().TakeKeymapInForce();
     } catch (const std::exception&) {
     }
 }
 
 KeySender& ActiveKeySender() {
-    return *Started().sender;
-}
-
-std::u16string KeyInputNotice() {
-    return NoticeOf(Started());
-}
-
-void OnLaterKeyInputNotice(std::function<void(const std::u16string&)> show) {
-    LaterNotice() = std::move(show);
+    if (!active) throw std::runtime_error("key input has not been started, or has ended");
+    return active->Sender();
 }

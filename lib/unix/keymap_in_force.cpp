@@ -1,7 +1,7 @@
 // Reads the keymap's sources in the order keymap_choice gives, until one compiles.
 #include "keymap_in_force.h"
 
-#include "../keymap_choice.h"
+#include "keymap_choice.h"
 #include "session_keymap.h"
 
 #include <cstdlib>

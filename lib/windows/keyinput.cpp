@@ -2,12 +2,18 @@
 // decides what a virtual key types: nothing to set up, nothing withdrawn, and nothing to tell the user.
 #include "../keyinput.h"
 
-void StartKeyInput() {}
+namespace {
 
-void KeyInputRunStarts() {}
+class SystemKeyInput : public KeyInput {
+  public:
+    std::u16string Notice() const override { return {}; }
+    void OnLaterNotice(std::function<void(const std::u16string&)>) override {}
+};
 
-std::u16string KeyInputNotice() {
-    return {};
+} // namespace
+
+std::unique_ptr<KeyInput> StartKeyInput() {
+    return std::make_unique<SystemKeyInput>();
 }
 
-void OnLaterKeyInputNotice(std::function<void(const std::u16string&)>) {}
+void KeyInputRunStarts() {}

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs the Linux unit tests built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer.
+# Runs every Linux unit test program built with AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer:
+# the programs ctest knows, so that a new one is never left out.
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
 cd "$(dirname "$0")/../.." || exit
 
 out=build/asan
-tests=(text_tests keymouse_tests form_tests event_codes_tests)
 
 # Debug keeps frames exact for the reports and leaves _FORTIFY_SOURCE, which ASan replaces, switched off.
 mkdir -p "$out"
@@ -16,13 +16,19 @@ if cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$sa
   pass "configure $out"
 else
   cat "$out/configure.log"
-  fail "configure $out"
+  fail "configure $out" "see its log above"
+  finish
+fi
+# Each unit test program is the target of its own name.
+mapfile -t tests < <(ctest --test-dir "$out" -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+if ((${#tests[@]} == 0)); then
+  fail "unit test programs" "ctest lists none in $out"
   finish
 fi
 if cmake --build "$out" --target "${tests[@]}"; then
   pass "build ${tests[*]}"
 else
-  fail "build ${tests[*]}"
+  fail "build ${tests[*]}" "see the build above"
   finish
 fi
 
@@ -33,7 +39,7 @@ for test in "${tests[@]}"; do
   if ctest --test-dir "$out" --output-on-failure -R "^$test\$"; then
     pass "$test under ASan+UBSan"
   else
-    fail "$test under ASan+UBSan"
+    fail "$test under ASan+UBSan" "see its report above"
   fi
 done
 finish

@@ -1,6 +1,5 @@
-// Key route choice at start-up, the notices that go with it, and the system's keyboard configuration file.
+// Key route choice at start-up and the notices that go with it.
 #include "key_route.h"
-#include "keyboard_defaults.h"
 
 #include <gtest/gtest.h>
 
@@ -176,19 +175,6 @@ TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceGiveTheStepThatFi
             KeyNoticeText(notice, KeyDeviceRule::NotInstalled).find(u"远程桌面门户（RemoteDesktop）没有允许"),
             std::u16string::npos)
             << int(notice);
-}
-
-TEST(KeyboardDefaults, LayoutAndVariant) {
-    const std::pair<std::string_view, KeyboardLayoutNames> cases[] = {
-        {"XKBMODEL=\"pc105\"\nXKBLAYOUT=\"fr\"\nXKBVARIANT=\"\"\nXKBOPTIONS=\"\"\n\nBACKSPACE=\"guess\"\n",
-         {"fr", ""}},
-        {"# KEYBOARD CONFIGURATION FILE\nXKBLAYOUT=de\nXKBVARIANT=nodeadkeys", {"de", "nodeadkeys"}},
-        {"  XKBLAYOUT='us,ru'\r\n", {"us,ru", ""}},
-        {"XKBMODEL=pc105\n", {"", ""}},
-        {"", {"", ""}},
-    };
-    for (const auto& [text, names] : cases)
-        EXPECT_EQ(ParseKeyboardDefaults(text), names) << text;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The order in which the keymap's sources are asked.
+// The order in which the keymap's sources are asked, and the system's keyboard configuration file.
 #include "keymap_choice.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +23,19 @@ TEST(KeymapChoice, TheUsersWordThenTheSessionThenTheSystemThenUs) {
     for (const Case& c : cases)
         EXPECT_EQ(KeymapSourcesInOrder(c.environment, c.system), c.order)
             << c.environment.layout << "/" << c.system.layout;
+}
+
+TEST(KeyboardDefaults, LayoutAndVariant) {
+    const std::pair<std::string_view, KeyboardLayoutNames> cases[] = {
+        {"XKBMODEL=\"pc105\"\nXKBLAYOUT=\"fr\"\nXKBVARIANT=\"\"\nXKBOPTIONS=\"\"\n\nBACKSPACE=\"guess\"\n",
+         {"fr", ""}},
+        {"# KEYBOARD CONFIGURATION FILE\nXKBLAYOUT=de\nXKBVARIANT=nodeadkeys", {"de", "nodeadkeys"}},
+        {"  XKBLAYOUT='us,ru'\r\n", {"us,ru", ""}},
+        {"XKBMODEL=pc105\n", {"", ""}},
+        {"", {"", ""}},
+    };
+    for (const auto& [text, names] : cases)
+        EXPECT_EQ(ParseKeyboardDefaults(text), names) << text;
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+// The key routes of a running program: the route chosen at start-up, made once, the next one where it fails
+// to set up or the desktop withdraws it, and the notices that go with them.
+#pragma once
+
+#include "key_route.h"
+#include "key_sender.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// How each route's sender is made, each raising std::exception where its route cannot be set up, and how the
+// key device's rule stands when a notice is told. The portal's sender is handed what to call, from the event
+// loop, once the desktop has withdrawn it.
+struct KeyRouteMakers {
+    std::function<std::unique_ptr<KeySender>()> virtualKeyboard;
+    std::function<std::unique_ptr<KeySender>()> uinput;
+    std::function<std::unique_ptr<KeySender>(std::function<void()> gaveWay)> portal;
+    std::function<std::unique_ptr<KeySender>()> xtest;
+    std::function<KeyDeviceRule()> keyDeviceRule;
+};
+
+// Owns the sender in use: whatever it holds open (a display connection, a device, a portal session) closes
+// when this goes.
+class KeyRoutes {
+  public:
+    // Chooses from what start-up found, and makes the chosen route's sender, or the next route's where it
+    // fails to set up.
+    KeyRoutes(const KeyRouteFacts& facts, KeyRouteMakers makers);
+    KeyRoutes(const KeyRoutes&) = delete;
+    KeyRoutes& operator=(const KeyRoutes&) = delete;
+
+    // The sender of the route in use; where there is none, one whose every press fails.
+    KeySender& Sender();
+
+    // The notice of the route in use, in the language of the window; empty when keys go where they should.
+    std::u16string Notice() const;
+
+    // Where the desktop withdraws the portal, its notice goes to `show`; until this is called it goes untold.
+    void OnLaterNotice(std::function<void(const std::u16string&)> show);
+
+  private:
+    void Choose(KeyRouteFacts facts);
+    std::unique_ptr<KeySender> Make(KeyRoute route);
+    void PortalGaveWay();
+
+    KeyRouteMakers makers_;
+    std::function<void(const std::u16string&)> laterNotice_;
+    KeyRouteFacts facts_;
+    KeyRouteChoice choice_{};
+    // Last, so that it goes first: a portal sender calls back into the rest.
+    std::unique_ptr<KeySender> sender_;
+};
