@@ -9,7 +9,7 @@ out=build/fuzz
 bin=$out/key_entry_fuzz
 
 cxx=$(command -v clang++ || command -v clang++-14) || {
-  fail "clang++ not found (Debian package clang)"
+  fail "fuzz target builds" "clang++ not found (Debian package clang)"
   finish
 }
 mkdir -p "$out/corpus"
@@ -20,7 +20,7 @@ if "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-re
   tests/fuzz/key_entry_fuzz.cpp -o "$bin"; then
   pass "fuzz target builds"
 else
-  fail "fuzz target builds"
+  fail "fuzz target builds" "see the compiler above"
   finish
 fi
 
@@ -33,7 +33,7 @@ if "$bin" "${flags[@]}" -runs=0 tests/fuzz/corpus >"$out/replay.log" 2>&1; then
   pass "seed corpus replays cleanly"
 else
   tail -n 30 "$out/replay.log"
-  fail "seed corpus replays cleanly"
+  fail "seed corpus replays cleanly" "see the replay above"
 fi
 
 # New inputs go to the build directory; the checked-in seeds are only read.
@@ -43,6 +43,6 @@ if "$bin" "${flags[@]}" -max_total_time=60 -print_final_stats=1 "$out/corpus" te
   pass "60 s of fuzzing finds no fault"
 else
   tail -n 40 "$out/fuzz.log"
-  fail "60 s of fuzzing finds no fault (crash input saved under $out/)"
+  fail "60 s of fuzzing finds no fault" "crash input saved under $out/, see the log above"
 fi
 finish
