@@ -135,14 +135,17 @@ events_from() { [ "$(events_of "$1")" = "$2" ]; }
 # The gaps in milliseconds between the presses of LOG from line $1 on: "2003 1998 ".
 press_gaps() { tail -n +"$1" "$LOG" | awk '$2 == "press" { if (last) printf "%d ", $1 - last; last = $1 }'; }
 # A press reaches a receiver late by however long the compositor, the portal or the emulated guest take, and
-# two presses are seldom late alike: on a 2-core machine loaded sevenfold, GNOME's portal route at interval 1
-# gave gaps from 0.26 to 1.8 s. But a tick too many or too few between two presses (a press at every tick, a
-# tick skipped, an interval off by one) moves the gap by a whole second. So a gap may be off by this much,
-# short of a second, and no more.
-PRESS_GAP_SLACK_MS=900
+# two presses are seldom late alike: on a 2-core machine loaded sixfold, GNOME's portal route at interval 1
+# gave gaps from 0.02 to 1.98 s, and sway's virtual keyboard in the guest at interval 2 from 1.1 to 2.2 s. So
+# a gap may be off by a second and a half. The tick arithmetic itself is held to half a second on Xvfb
+# (linux_e2e.sh); a route's gap must still tell N seconds from one (a press at every tick) and from 2N (a
+# tick lost), which takes an interval of 4 s or more.
+PRESS_GAP_SLACK_MS=1500
 # "$1" (press_gaps) holds at least one gap, and each is N = $2 seconds within PRESS_GAP_SLACK_MS: the
 # presses came at ticks N, 2N, ...
 gaps_match_interval() {
+  # A press at every tick, late by the slack, must still fall short of the least gap allowed.
+  [ $(($2 * 1000 - 2 * PRESS_GAP_SLACK_MS)) -ge 1000 ] || { echo "an interval of $2 s is too short to judge"; return 1; }
   awk -v gaps="$1" -v want=$(($2 * 1000)) -v slack="$PRESS_GAP_SLACK_MS" 'BEGIN {
     k = split(gaps, gap, " ")
     for (i = 1; i <= k; i++) if (gap[i] < want - slack || gap[i] > want + slack) exit 1
