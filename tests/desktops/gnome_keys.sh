@@ -30,9 +30,9 @@ cd "$(dirname "$0")/../.." || exit 2
 
 # Seconds for a server, a window or the typer; the machine is shared and loaded.
 STARTUP=60
-# Every fourth tick: the receiver has the focus well before the first press, and the presses' gap tells N
+# Every fifth tick: the receiver has the focus well before the first press, and the presses' gap tells N
 # from one tick (gaps_match_interval).
-INTERVAL=4
+INTERVAL=5
 # The program's entry presses the key that types "z"; the receiver records it as XKB keycode KEY_Z + 8.
 ENTRY='z=90;'
 Z_KEY="Z 52"

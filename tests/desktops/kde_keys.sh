@@ -24,7 +24,7 @@ source "$(dirname "$0")/debian13.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
 # Long enough for the presses' gap to tell N from one tick (gaps_match_interval).
-INTERVAL=4
+INTERVAL=5
 # "z" on KWin's default US keymap: KEY_Z, XKB keycode 52.
 Z_PRESS="press Z 52"
 Z_RELEASE="release Z 52"

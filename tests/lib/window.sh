@@ -136,11 +136,11 @@ events_from() { [ "$(events_of "$1")" = "$2" ]; }
 press_gaps() { tail -n +"$1" "$LOG" | awk '$2 == "press" { if (last) printf "%d ", $1 - last; last = $1 }'; }
 # A press reaches a receiver late by however long the compositor, the portal or the emulated guest take, and
 # two presses are seldom late alike: on a 2-core machine loaded sixfold, GNOME's portal route at interval 1
-# gave gaps from 0.02 to 1.98 s, and sway's virtual keyboard in the guest at interval 2 from 1.1 to 2.2 s. So
-# a gap may be off by a second and a half. The tick arithmetic itself is held to half a second on Xvfb
+# gave gaps from 0.02 to 1.98 s, and sway's virtual keyboard in the guest at interval 4 from 3.7 to 5.5 s. So
+# a gap may be off by two seconds. The tick arithmetic itself is held to half a second on Xvfb
 # (linux_e2e.sh); a route's gap must still tell N seconds from one (a press at every tick) and from 2N (a
-# tick lost), which takes an interval of 4 s or more.
-PRESS_GAP_SLACK_MS=1500
+# tick lost), which takes an interval of 5 s or more.
+PRESS_GAP_SLACK_MS=2000
 # "$1" (press_gaps) holds at least one gap, and each is N = $2 seconds within PRESS_GAP_SLACK_MS: the
 # presses came at ticks N, 2N, ...
 gaps_match_interval() {

@@ -19,7 +19,7 @@ source "$(dirname "$0")/uinput_keys.sh"
 
 # The focus moves to the receiver well before the first press, and the presses' gap tells N from one tick
 # (gaps_match_interval).
-INTERVAL=4
+INTERVAL=5
 # French puts "z" at the US place of "w": KEY_W, XKB keycode 25. (US would give KEY_Z, 52.)
 FRENCH_Z=25
 VIRTUAL_KEYBOARD="virtual keyboard"
