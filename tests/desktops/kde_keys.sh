@@ -203,7 +203,7 @@ key_case() {
   exec 9>&-
   [ -z "$reasons" ] || reasons+=" program: $(tail -n 5 "$WORK/$name.out" | tr '\n' '|');"
   record "KDE, $name: presses at ticks N and 2N, none held after SIGKILL inside a press" "$reasons" \
-    "${gaps:+presses ${gaps}ms apart; }at the stop: $at_stop then: $(tr '\n' '|' <"$LOG")"
+    "${gaps:+presses ${gaps}ms apart; }at the stop: $at_stop then: $(head -n 8 "$LOG" | tr '\n' '|')"
   stop_processes_but_session
 }
 # Stops what a case started, the programs that nsenter started first: it passes no signal on. The session

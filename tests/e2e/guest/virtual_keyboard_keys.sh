@@ -9,9 +9,9 @@
 # Every keyboard of the seat is French. The program's presses of the Z row must reach a Qt Wayland receiver
 # of the tests' own at ticks N and 2N as "z" from the French keyboard's place of it; the typer's keys must
 # type as French before and after, so the seat's layout is unchanged by the program's keymap; a SIGKILL
-# between presses must leave no key held, and the program's keyboard must go with it. The program's own
-# requests are watched through libwayland's WAYLAND_DEBUG log. Counts and order only: everything here is
-# emulated.
+# inside the third press (gdb stops the program as its route is handed the key-up) must find nothing of that
+# press sent and leave no key held, and the program's keyboard must go with it. The program's own requests
+# are watched through libwayland's WAYLAND_DEBUG log. Counts and order only: everything here is emulated.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
 # Sets up as uinput_keys.sh does (root, the binaries, WORK, the clean-up) and brings its udev, sway and typer.
 # shellcheck source=SCRIPTDIR/uinput_keys.sh
@@ -42,14 +42,15 @@ typer_types_french_z() {
 }
 
 vk_case() {
-  local reasons="" layout_reasons="" kill_reasons="" pid before presses gaps=""
+  local reasons="" layout_reasons="" kill_reasons="" pid before presses gaps="" at_stop=""
   LOG="$WORK/vk.log"
   : >"$LOG"
   "$BIN/wayland_key_receiver" "$LOG" "receiver vk" >"$WORK/vk.receiver.out" 2>&1 &
   CASE_PIDS+=("$!")
-  "${AS_SWAY_USER[@]}" WAYLAND_DEBUG=client "$SWAY_USER_PROGRAM" >"$WORK/vk.out" 2>"$WORK/vk.debug" &
-  pid=$!
-  CASE_PIDS+=("$pid")
+  # The third press is cut: gdb stops the program as its route is handed that press's key-up.
+  GDB_AS=("${AS_SWAY_USER[@]}" WAYLAND_DEBUG=client)
+  start_stopped_in_press VirtualKeyboardSender::Send 2 "$WORK/vk.debug" "$SWAY_USER_PROGRAM"
+  CASE_PIDS+=("$GDB_PID")
   wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
   wait_for "$STARTUP" sway_has_window "receiver vk" || reasons+=" no receiver window;"
   wait_for "$STARTUP" sway_has_input "$VIRTUAL_KEYBOARD" || reasons+=" sway shows no virtual keyboard of the program's;"
@@ -69,10 +70,20 @@ vk_case() {
     before=$(($(wc -l <"$LOG") + 1))
     wait_for $((STARTUP + 4 * INTERVAL)) lines_after "$LOG" $((before - 1)) ' release ' 2 ||
       reasons+=" $(tail -n +"$before" "$LOG" | grep -c ' release ') of 2 presses reached the receiver;"
-    # Between the second press and the third. Its death by SIGKILL is the point: bash need not announce it.
-    disown "$pid"
-    kill -KILL "$pid"
-    wait_for 30 gone "$pid" || kill_reasons+=" the program outlived SIGKILL;"
+    # Stopped inside the third press, and killed there. The route holds a key-down back until its key-up
+    # and sends the two in one message: nothing of the press may have left, and the receiver has had the two
+    # whole presses only. (Sent on its own, a key-down would leave sway to release it when the keyboard goes.)
+    if wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press; then
+      pid=$(stopped_program)
+      at_stop=$(tail -n +"$before" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|')
+      kill -KILL "$pid"
+      let_gdb_end || kill_reasons+=" gdb did not end;"
+      wait_for 30 gone "$pid" || kill_reasons+=" the program outlived SIGKILL;"
+      [ "$at_stop" = "press Z $FRENCH_Z|release Z $FRENCH_Z|press Z $FRENCH_Z|release Z $FRENCH_Z|" ] ||
+        kill_reasons+=" at the stop inside the third press the receiver had: $at_stop;"
+    else
+      kill_reasons+=" the program never stopped at a key-up ($(grep -v '^\[' "$WORK/vk.debug" | tail -n 3 | tr '\n' '|'));"
+    fi
     presses=$(tail -n +"$before" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|')
     [ "$presses" = "press Z $FRENCH_Z|release Z $FRENCH_Z|press Z $FRENCH_Z|release Z $FRENCH_Z|" ] ||
       reasons+=" the receiver got: $presses;"
@@ -91,7 +102,7 @@ vk_case() {
   fi
   record vk-route-presses-at-ticks "$reasons" "receiver: $(awk '{ print $2, $3, $4 }' "$LOG" | tr '\n' ' '), press gaps (ms): $gaps"
   record vk-seat-layout-unchanged "$reasons$layout_reasons" "the typer's w before and after: Z $FRENCH_Z"
-  record vk-sigkill-leaves-no-key-held "$reasons$kill_reasons" "log: $(tail -n 2 "$LOG" | tr '\n' '|')"
+  record vk-sigkill-inside-a-press-leaves-no-key-held "$reasons$kill_reasons" "at the stop: ${at_stop}then the typer's w: $(tail -n 2 "$LOG" | tr '\n' '|')"
   stop_case
 }
 sway_has_input_gone() { ! sway_has_input "$VIRTUAL_KEYBOARD"; }
