@@ -10,15 +10,12 @@
 #   attach_stopped_in_press PID CALL OUT
 #                          the same for the running program PID, at the key-up of its next press (where it
 #                          cannot start under gdb, in a root of another release); gdb lets it go on its end
-#   GDB_AS                 a command that gdb runs through (setpriv ... env ...), empty by default: a
-#                          program that changes its user on its way in would keep root's effective one
 #   stopped_in_press       the program is stopped there
 #   stopped_program        prints the pid of the program gdb runs
 #   let_gdb_end            once the program is killed: gdb reaps it and ends
 # Needs wait.sh and WORK.
 # shellcheck shell=bash
 
-GDB_AS=()
 # gdb with a breakpoint at CALL ($1) that passes over $2 calls, started by gdb's command $3 (run, continue)
 # on what the arguments "${@:5}" name; its output to $4, where it tells that it stopped.
 run_gdb_to_stop() {
@@ -30,7 +27,7 @@ run_gdb_to_stop() {
   # Held open both ways, so that gdb's read neither blocks at its open nor outlives the script: it ends at
   # let_gdb_end's line, or when the script ends and the last writer goes.
   exec 7<>"$WORK/gdb.go"
-  "${GDB_AS[@]}" gdb -nx -q -batch -iex 'set debuginfod enabled off' -ex 'set startup-with-shell off' \
+  gdb -nx -q -batch -iex 'set debuginfod enabled off' -ex 'set startup-with-shell off' \
     -ex 'set breakpoint pending on' -ex 'handle all nostop noprint pass' \
     -ex "break $call" -ex "ignore 1 $skip" -ex "$start" \
     -ex "shell echo $STOP_MARK; read -r _ <$WORK/gdb.go" "$@" >"$GDB_OUT" 2>&1 </dev/null &
