@@ -75,7 +75,8 @@ vk_case() {
     # Inside a later press: gdb attaches (started under gdb, the program did not always show its window
     # here) and stops the program as its route is handed that press's key-up; it is killed there. The route
     # holds a key-down back until its key-up and sends the two in one message: nothing of the press may have
-    # left, so every press the receiver had is whole. Its death by SIGKILL is the point.
+    # left, so every press the receiver had is whole. (A key-down sent alone repeats while the program is
+    # stopped; sway releases it once the keyboard goes.) Its death by SIGKILL is the point.
     disown "$pid"
     attach_stopped_in_press "$pid" VirtualKeyboardSender::Send "$WORK/vk.gdb"
     CASE_PIDS+=("$GDB_PID")
