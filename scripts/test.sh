@@ -5,8 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 # The Debian roots of the later groups are made meanwhile (minutes each on a new machine, mostly downloads).
+# A group that finds a root missing waits for this job, and shows its log where the job did not make it.
 roots_log=$(mktemp "${TMPDIR:-/tmp}/timedkey-roots.XXXXXX")
 bash tests/desktops/cache_roots.sh >"$roots_log" 2>&1 &
+export TIMEDKEY_ROOTS_JOB_PID=$! TIMEDKEY_ROOTS_JOB_LOG=$roots_log
 # shellcheck source=tests/lib/wine.sh
 source tests/lib/wine.sh
 
@@ -55,13 +57,19 @@ run cmake --build --preset linux --target package
 run bash tests/package/checks.sh
 # --- From where users start: bare Debian 12 and 13 roots. A newcomer's README run command in a fresh clone.
 run bash tests/newcomer/newcomer.sh
-# --- GNOME, headless, in a Debian 13 root: the Debian 13 build (build/debian13, with its package; its unit
-# tests with every warning an error), not forced and without the key device, takes the RemoteDesktop portal;
-# its dialog answered, then refused. KDE, headless, in another: the Debian 13 package takes the portal too.
+# --- The checkout built once on Debian 13 (build/debian13, with its package), every warning an error, and
+# its unit tests. GNOME, headless, in a Debian 13 root: that build's program, not forced and without the key
+# device, takes the RemoteDesktop portal; its dialog answered, then refused. KDE, headless, in another: the
+# Debian 13 package takes the portal too.
+run bash tests/desktops/debian13_build.sh
 run bash tests/desktops/gnome_keys.sh
 run bash tests/desktops/kde_keys.sh
 # The packages installed, run and purged in bare roots of each release (the Debian 13 build's on Debian 13).
 run bash tests/package/install.sh
+# The last group that needs a root is done: the roots job has ended, and made every root.
+# shellcheck disable=SC2317 # run calls it
+roots_job_made_every_root() { wait "$TIMEDKEY_ROOTS_JOB_PID" || { sed 's/^/  /' "$roots_log"; return 1; }; }
+run roots_job_made_every_root
 
 # --- In the virtual machine, what this machine's kernel cannot do. The kernel's key route (uinput): the real
 # program through Xorg (libinput hot-plug) and through sway, with receivers and a reader of its device.

@@ -5,8 +5,6 @@
 #
 #   bash tests/desktops/cache_roots.sh
 set -uo pipefail
-# shellcheck source=SCRIPTDIR/../newcomer/roots.sh
-source "$(dirname "$0")/../newcomer/roots.sh"
 # shellcheck source=SCRIPTDIR/debian13.sh
 source "$(dirname "$0")/debian13.sh"
 

@@ -20,22 +20,20 @@
 # receiver of the tests' own, shown after the start click, takes the focus (mutter gives it to a new window)
 # and records what arrives. Windows, titles and the keyboard focus show in the clients' own WAYLAND_DEBUG
 # logs: the program's, the receiver's, and the portal backend's for its dialog. Counts and order within
-# generous windows only. Builds build/debian13 in the root first (nothing to do when it is up to date).
-# Needs root (chroot) and, until the root is cached in /var/cache/timedkey, the package registry.
+# generous windows only. Runs the programs of the Debian 13 build (build/debian13, which
+# tests/desktops/debian13_build.sh makes) in a fresh root of the one the build was made in. Needs root
+# (chroot) and, until the root is cached in /var/cache/timedkey, the package registry.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
 set -uo pipefail
-# shellcheck source=SCRIPTDIR/../lib/harness.sh
-source "$(dirname "$0")/../lib/harness.sh"
-# shellcheck source=SCRIPTDIR/../newcomer/roots.sh
-source "$(dirname "$0")/../newcomer/roots.sh"
 # shellcheck source=SCRIPTDIR/debian13.sh
 source "$(dirname "$0")/debian13.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
 # Seconds for a server, a window or the typer; the machine is shared and loaded.
 STARTUP=60
-# Every second tick: the receiver has the focus well before the first press.
-INTERVAL=2
+# Every fifth tick: the receiver has the focus well before the first press, and the presses' gap tells N
+# from one tick (gaps_match_interval).
+INTERVAL=5
 # The program's entry presses the key that types "z"; the receiver records it as XKB keycode KEY_Z + 8.
 ENTRY='z=90;'
 Z_KEY="Z 52"
@@ -51,18 +49,16 @@ SESSION_ENV=("HOME=$DESK_HOME" "XDG_RUNTIME_DIR=$RUNTIME" WAYLAND_DISPLAY=waylan
   "DBUS_SESSION_BUS_ADDRESS=unix:path=$RUNTIME/bus" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
   GDK_BACKEND=wayland)
 
+for binary in "$DEBIAN13_BUILD/timedkey" "$BIN/wayland_key_receiver" "$BIN/mutter_typer"; do
+  [ -x "$binary" ] || { echo "gnome: $binary is missing; build it first: bash tests/desktops/debian13_build.sh" >&2; exit 2; }
+done
 start_test gnome
 unset DISPLAY
 ROOT=$WORK/root
 ROOT_BINDS=()
 
-# --- The root and the build.
-gnome_root_with_build "$ROOT" "$WORK/build.log" gnome || exit 1
-check "Debian 13: the unit tests, built with every warning an error and with the portal route, pass" \
-  unit_tests_in_debian13 "$ROOT" "$WORK/unit.log"
-for binary in "$DEBIAN13_BUILD/timedkey" "$BIN/wayland_key_receiver" "$BIN/mutter_typer"; do
-  [ -x "$binary" ] || { echo "gnome: $binary is missing from the Debian 13 build" >&2; exit 1; }
-done
+# --- The root, with the Debian 13 build's programs.
+step "a fresh Debian 13 root with GNOME" new_gnome_root "$ROOT" || finish
 cases_started=$SECONDS
 # The session's user runs them from the root: a checkout in a private folder is closed to that user.
 install -m 755 -t "$ROOT$TOOLS" "$DEBIAN13_BUILD/timedkey" "$BIN/wayland_key_receiver" "$BIN/mutter_typer"
@@ -198,10 +194,8 @@ start_run_into_receiver() {
 }
 since_before() { tail -n +"$BEFORE" "$LOG"; }
 releases_since_before() { lines_after "$LOG" $((BEFORE - 1)) ' release ' "$1"; }
-events_since_before() { since_before | awk '{ print $2, $3, $4 }' | tr '\n' '|'; }
 one_key_down_since_before() { [ "$(since_before | grep -c ' press ')" -eq $(($(since_before | grep -c ' release ') + 1)) ]; }
 all_released_since_before() { [ "$(since_before | grep -c ' press ')" -eq "$(since_before | grep -c ' release ')" ]; }
-press_gaps() { since_before | awk '$2 == "press" { if (last) printf "%d ", $1 - last; last = $1 }'; }
 
 # Starts the program with state folder $1 and logs named $2 (start_program), and waits for its window with
 # the focus, then for a new dialog of the portal's with the focus; adds the reasons for a failure to the
@@ -236,9 +230,8 @@ first_start() {
     reasons+=" $(since_before | grep -c ' release ') of 2 presses reached the receiver;"
   seen=$(since_before | head -n 4 | awk '{ print $2, $3, $4 }' | tr '\n' '|')
   [ "$seen" = "press $Z_KEY|release $Z_KEY|press $Z_KEY|release $Z_KEY|" ] || reasons+=" the receiver got: $seen;"
-  gaps=$(press_gaps)
-  awk -v gap="${gaps%% *}" -v n="$INTERVAL" 'BEGIN { exit !(gap >= 500 * n && gap <= 2000 * n) }' ||
-    reasons+=" presses ${gaps}ms apart, expected about $((INTERVAL * 1000));"
+  gaps=$(press_gaps "$BEFORE")
+  gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
   record gnome-portal-presses-at-ticks "$reasons" "receiver: $seen press gaps (ms): $gaps"
 
   # Inside the next press: gdb stops the program as it is about to send that press's key-up through libei,
@@ -247,7 +240,7 @@ first_start() {
   attach_stopped_in_press "$PROGRAM_PID" ei_device_keyboard_key "$WORK/gdb.out"
   if wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press; then
     wait_for 10 one_key_down_since_before || kill_reasons+=" stopped, but the receiver has no key down;"
-    at_stop=$(events_since_before)
+    at_stop=$(events_of "$BEFORE")
     disown "$PROGRAM_KEEPER"
     kill -KILL "$PROGRAM_PID"
     let_gdb_end || kill_reasons+=" gdb did not end;"
@@ -264,7 +257,7 @@ first_start() {
   BEFORE=$(($(wc -l <"$LOG") + 1))
   type_keys x || kill_reasons+=" the typer did not type;"
   wait_for "$STARTUP" releases_since_before 1 || kill_reasons+=" the typer's x did not arrive;"
-  seen=$(events_since_before)
+  seen=$(events_of "$BEFORE")
   [ "$seen" = "press $X_KEY|release $X_KEY|" ] || kill_reasons+=" after the kill the typer's x gave: $seen;"
   [ "$(grep -c ' press ' "$LOG")" = "$(grep -c ' release ' "$LOG")" ] || kill_reasons+=" a press without release;"
   ! grep -q -- '-repeat' "$LOG" || kill_reasons+=" a key repeated: it was held;"
@@ -280,7 +273,7 @@ second_start() {
     start_run_into_receiver "$INTERVAL" || reasons+=" the receiver did not get the focus;"
     wait_for $((STARTUP + 4 * INTERVAL)) releases_since_before 2 ||
       reasons+=" $(since_before | grep -c ' release ') of 2 presses reached the receiver;"
-    seen=$(events_since_before)
+    seen=$(events_of "$BEFORE")
     [ "$seen" = "press $Z_KEY|release $Z_KEY|press $Z_KEY|release $Z_KEY|" ] || reasons+=" the receiver got: $seen;"
   fi
   [ "$(dialogs)" -eq "$dialogs_before" ] || reasons+=" the portal's dialog showed again;"
@@ -299,7 +292,7 @@ refusal() {
     wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" && type_keys Return
     start_run_into_receiver 1 || reasons+=" the receiver did not get the focus;"
     # A negative: the run has had three ticks, each of which would have pressed.
-    wait_for $((3 + 2)) releases_since_before 1 && reasons+=" a key arrived: $(events_since_before);"
+    wait_for $((3 + 2)) releases_since_before 1 && reasons+=" a key arrived: $(events_of "$BEFORE");"
     gone "$PROGRAM_KEEPER" && reasons+=" the program ended;"
     seen=$(windows_titled "$PROGRAM_DEBUG" "$BOX_TITLE")
     [ "$seen" -eq 1 ] || reasons+=" $seen notices;"

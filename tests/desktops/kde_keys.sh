@@ -20,19 +20,16 @@
 # Debian 13 package (build/debian13) and the linux preset's Wayland receiver. Findings: tests/desktops/KDE.md.
 # shellcheck disable=SC2317 # the helpers run through check, wait_for and the EXIT trap
 set -uo pipefail
-# shellcheck source=SCRIPTDIR/../lib/harness.sh
-source "$(dirname "$0")/../lib/harness.sh"
-# shellcheck source=SCRIPTDIR/../newcomer/roots.sh
-source "$(dirname "$0")/../newcomer/roots.sh"
 # shellcheck source=SCRIPTDIR/debian13.sh
 source "$(dirname "$0")/debian13.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
-INTERVAL=2
+# Long enough for the presses' gap to tell N from one tick (gaps_match_interval).
+INTERVAL=5
 # "z" on KWin's default US keymap: KEY_Z, XKB keycode 52.
 Z_PRESS="press Z 52"
 Z_RELEASE="release Z 52"
-# The start-up of anything in the root, and the gap allowed around a tick, in seconds.
+# The start-up of anything in the root, in seconds.
 STARTUP=60
 
 debs=(build/debian13/timedkey_*.deb)
@@ -138,15 +135,13 @@ refused_case() {
   [ "$notices" -eq 1 ] && [ "$(visible_notices)" -eq 0 ] ||
     reasons+=" $notices notices at first, $(visible_notices) after the run started;"
   [ -z "$(pgrep -P "${PIDS[1]}")" ] && reasons+=" the program ended;"
-  [ ! -s "$LOG" ] || reasons+=" the receiver got: $(awk '{ print $2, $3, $4 }' "$LOG" | tr '\n' '|');"
+  [ ! -s "$LOG" ] || reasons+=" the receiver got: $(events_of 1);"
   record "KDE, refused: one notice, the program runs on, no key reaches the Wayland receiver" "$reasons"
   stop_processes_but_session
 }
 # LOG holds one more key-down than key-ups; as many.
 one_key_down() { [ "$(grep -c ' press ' "$LOG")" -eq $(($(grep -c ' release ' "$LOG") + 1)) ]; }
 all_released() { [ "$(grep -c ' press ' "$LOG")" -eq "$(grep -c ' release ' "$LOG")" ]; }
-# LOG, from line $1 on, holds exactly the events "$2" ("press Z 52|release Z 52|...").
-events_from() { [ "$(tail -n +"$1" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|')" = "$2" ]; }
 
 # Case $1: the program starts with state folder $2 (inside the root) and must press.
 key_case() {
@@ -176,8 +171,7 @@ key_case() {
     wait_for $((STARTUP + 4 * INTERVAL)) at_least_lines ' release ' 2 ||
       reasons+=" $(grep -c ' release ' "$LOG") of 2 presses reached the receiver;"
     # The third press comes a whole interval later.
-    events_from 1 "$Z_PRESS|$Z_RELEASE|$Z_PRESS|$Z_RELEASE|" ||
-      reasons+=" the receiver got: $(awk '{ print $2, $3, $4 }' "$LOG" | tr '\n' '|');"
+    events_from 1 "$Z_PRESS|$Z_RELEASE|$Z_PRESS|$Z_RELEASE|" || reasons+=" the receiver got: $(events_of 1);"
     # Inside the next press: gdb stops the program as it is about to send that press's key-up through libei,
     # whose key-down it has sent (libei writes each event as it comes: no message carries both), and it is
     # killed there. The portal's connection goes with the program, and KWin must release the key.
@@ -194,9 +188,8 @@ key_case() {
     wait_for 30 gone "$pid" || reasons+=" the program outlived SIGKILL;"
     wait_for 10 all_released || reasons+=" the key the program held down was never released;"
     ! grep -q -- '-repeat' "$LOG" || reasons+=" a key repeated: it was held;"
-    gaps=$(awk '$2 == "press" { if (last) printf "%d ", $1 - last; last = $1 }' "$LOG")
-    awk -v gap="${gaps%% *}" -v n="$INTERVAL" 'BEGIN { exit !(gap >= 500 * n && gap <= 3000 * n) }' ||
-      reasons+=" presses ${gaps}ms apart, expected about $((INTERVAL * 1000));"
+    gaps=$(press_gaps 1)
+    gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
     [ "$(visible_notices)" -eq 0 ] || reasons+=" a notice showed;"
     kept_token "$state" || reasons+=" no restore token kept in $state/timedkey/;"
   fi

@@ -6,18 +6,21 @@
 #                              NEW_DISPLAY (":N") and NEW_DISPLAY_PID. The caller stops it (add it to PIDS).
 #   start_display              the run's display: exports DISPLAY; stop_display ends it
 #   ensure_display             start_display unless DISPLAY is set; cleanup then stops it
+#   leave_wayland              the X display only, from here on: a Wayland desktop's session is forgotten
+#                              (start_xvfb and ensure_display call it)
 # Needs wait.sh.
 # shellcheck shell=bash disable=SC2034 # OWN_DISPLAY is read by cleanup (wait.sh)
 
-# Each test picks its display server itself: started from a Wayland desktop, the programs (which prefer
+# A test on an X display picks it itself: started from a Wayland desktop, the programs (which prefer
 # Wayland) would otherwise show there rather than on the test's own X display.
-unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+leave_wayland() { unset WAYLAND_DISPLAY XDG_SESSION_TYPE; }
 
 # Xvfb writes its number to the -displayfd file once it takes connections, and exits at once where another
 # server holds the number. Wine under 32-bit emulation, in the test guest, creates no window on display :0.
 xvfb_ready_or_gone() { grep -q . "$1" || gone "$2"; }
 start_xvfb() {
   local file number
+  leave_wayland
   file=$(mktemp /tmp/timedkey-display.XXXXXX)
   for number in $(seq 99 299); do
     Xvfb ":$number" -displayfd 3 -screen 0 "$2" -nolisten tcp 3>"$file" >/dev/null 2>&1 &
@@ -44,6 +47,7 @@ stop_display() {
   if [ -n "${DISPLAY_PID:-}" ]; then kill "$DISPLAY_PID" 2>/dev/null || true; fi
 }
 ensure_display() {
+  leave_wayland
   [ -z "${DISPLAY:-}" ] || return 0
   start_display || exit 1
   OWN_DISPLAY=1

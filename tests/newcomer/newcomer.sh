@@ -3,9 +3,9 @@
 # of this checkout and the README's run command as the README writes it; the window must open on the test's
 # display and, driven from outside, press its key into a receiver of the test's own. Without a display the
 # same command must end with one sentence saying so. (The unit tests on Debian 13, built with every warning
-# an error, run with its build of the program in tests/desktops/gnome_keys.sh.)
+# an error, run in tests/desktops/debian13_build.sh.)
 #
-#   bash tests/newcomer/newcomer.sh [CODENAME...]     (default: every release of tests/newcomer/roots.sh)
+#   bash tests/newcomer/newcomer.sh [CODENAME...]     (default: every release of tests/lib/roots.sh)
 #
 # Needs root (mmdebstrap, chroot), the package registry, and the linux preset built (for the receiver).
 # The bare roots and the packages fetched into them are kept in /var/cache/timedkey (TIMEDKEY_ROOTS_CACHE).
@@ -13,8 +13,8 @@
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
-# shellcheck source=SCRIPTDIR/roots.sh
-source "$(dirname "$0")/roots.sh"
+# shellcheck source=SCRIPTDIR/../lib/roots.sh
+source "$(dirname "$0")/../lib/roots.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
 RUN_COMMAND="bash scripts/run.sh"

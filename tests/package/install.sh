@@ -4,9 +4,9 @@
 # press to a receiver through it; then the key device's package, which installs the udev rule and the
 # modules-load entry; and purges both again.
 #
-#   bash tests/package/install.sh [CODENAME...]     (default: every release of tests/newcomer/roots.sh)
+#   bash tests/package/install.sh [CODENAME...]     (default: every release of tests/lib/roots.sh)
 #
-# Each root is a fresh bare one (tests/newcomer/roots.sh): `apt-get install ./timedkey_*.deb` must pull in
+# Each root is a fresh bare one (tests/lib/roots.sh): `apt-get install ./timedkey_*.deb` must pull in
 # whatever the package needs from the package registry, and the install scripts must get by without udev or
 # a module loader, as in a container. Debian 13 gets the package built on Debian 13 (build/debian13), where
 # there is one, else the Debian 12 one. Needs root, the package registry, and the linux preset built with its
@@ -15,8 +15,8 @@
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
-# shellcheck source=SCRIPTDIR/../newcomer/roots.sh
-source "$(dirname "$0")/../newcomer/roots.sh"
+# shellcheck source=SCRIPTDIR/../lib/roots.sh
+source "$(dirname "$0")/../lib/roots.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
 # The program's package and the key device's in folder $1 (empty where there is none).

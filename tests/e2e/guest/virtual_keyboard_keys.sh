@@ -17,8 +17,9 @@
 # shellcheck source=SCRIPTDIR/uinput_keys.sh
 source "$(dirname "$0")/uinput_keys.sh"
 
-# Every tick at this interval: the focus moves to the receiver well before the first press.
-INTERVAL=2
+# The focus moves to the receiver well before the first press, and the presses' gap tells N from one tick
+# (gaps_match_interval).
+INTERVAL=5
 # French puts "z" at the US place of "w": KEY_W, XKB keycode 25. (US would give KEY_Z, 52.)
 FRENCH_Z=25
 VIRTUAL_KEYBOARD="virtual keyboard"
@@ -32,8 +33,6 @@ uinput_closed_to_sway_user() { ! "${AS_SWAY_USER[@]}" sh -c ': >/dev/uinput' 2>/
 # The program's requests on its own connections, from WAYLAND_DEBUG: "zwp_virtual_keyboard_v1@N.key(...)".
 requests() { grep -c "zwp_virtual_keyboard_v1@[0-9]*\.$1(" "$WORK/vk.debug" 2>/dev/null || true; }
 made_requests() { [ "$(requests "$1")" -ge "$2" ]; }
-# LOG, from line $1 on, holds exactly the events "$2" ("press Z 25|release Z 25|..."), as key, name, code.
-events_from() { [ "$(tail -n +"$1" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|')" = "$2" ]; }
 # The typer types "w" into the receiver from line $1 of LOG on: French makes it Z at the place of US "w".
 typer_types_french_z() {
   focus_in_sway "receiver vk"
@@ -94,9 +93,8 @@ vk_case() {
     tail -n +"$before" "$LOG" | awk -v z="Z $FRENCH_Z" '$2 " " $3 " " $4 != (NR % 2 ? "press " : "release ") z { exit 1 }' ||
       kill_reasons+=" the receiver got: $(tail -n +"$before" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|');"
     # At ticks N and 2N: the second press a whole interval after the first, give or take the emulation.
-    gaps=$(tail -n +"$before" "$LOG" | awk '$2 == "press" { if (last) printf "%d ", $1 - last; last = $1 }')
-    awk -v gap="${gaps%% *}" -v n="$INTERVAL" 'BEGIN { exit !(gap >= 500 * n && gap <= 3000 * n) }' ||
-      reasons+=" presses ${gaps}ms apart, expected about $((INTERVAL * 1000));"
+    gaps=$(press_gaps "$before")
+    gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
     [ "$(requests key)" -ge 4 ] || reasons+=" the program sent $(requests key) key requests;"
 
     wait_for 30 sway_has_input_gone || kill_reasons+=" sway kept the program's keyboard;"

@@ -1,4 +1,13 @@
-# Bare Debian roots, as a newcomer's machine starts, and the program driven inside one from outside.
+# Debian roots, as a newcomer's machine starts, and the programs driven inside one from outside: for the
+# groups that need root (tests/newcomer, tests/package, tests/desktops). Source after harness.sh.
+#
+#   RELEASES, for_each_release CASE [CODENAME...]  the Debian releases users have, a case run for each
+#   cached_root_tar RELEASE [PACKAGE...]  the cached tar of a root (made once; the background job awaited)
+#   new_root / remove_root               a fresh root unpacked from it, and its removal
+#   in_root / join_root                  a command inside a root, in its own namespaces or in a running one's
+#   step, tag_lines                      a case's step that later ones need; lines named after a release
+#   start_root_display                   the script's own Xvfb, whose socket the roots get
+#   RECEIVER, press_into_receiver        the program driven from outside into a receiver of the tests' own
 # shellcheck shell=bash disable=SC2034,SC2154 # RELEASES is for the scripts that source this; failed is theirs
 #
 # A root is made once per release with mmdebstrap (variant apt: the essential packages and apt, nothing else)
@@ -37,6 +46,7 @@ cached_root_tar() {
   [ $# -eq 0 ] || name+=-$(printf '%s\n' "$@" | sort -u | sha256sum | cut -c 1-12)
   local tar=$ROOTS_CACHE/roots/$name.tar
   mkdir -p "$ROOTS_CACHE/roots"
+  [ -s "$tar" ] || await_roots_job "$name" "$tar"
   (
     flock 9
     [ ! -s "$tar" ] || exit 0
@@ -46,6 +56,22 @@ cached_root_tar() {
     mv "$tar.new" "$tar"
   ) 9>"$tar.lock" || return 1
   echo "$tar"
+}
+
+# The test command makes every root in a job in the background, and tells the groups its process
+# (TIMEDKEY_ROOTS_JOB_PID) and log (TIMEDKEY_ROOTS_JOB_LOG). A group that finds no root $1 (tar $2) waits
+# for that job to end rather than make the root beside it; where the job left it unmade, the job's log says
+# why before the group tries itself.
+await_roots_job() {
+  local pid=${TIMEDKEY_ROOTS_JOB_PID:-}
+  [ -n "$pid" ] || return 0
+  if kill -0 "$pid" 2>/dev/null; then
+    echo "no root $1 yet: waiting for the roots job (process $pid, log $TIMEDKEY_ROOTS_JOB_LOG)" >&2
+    tail --pid="$pid" -f /dev/null
+  fi
+  [ ! -s "$2" ] || return 0
+  echo "the roots job left no root $1; its log ($TIMEDKEY_ROOTS_JOB_LOG):" >&2
+  sed 's/^/  roots job: /' "$TIMEDKEY_ROOTS_JOB_LOG" >&2
 }
 
 # Unpacks a fresh root of release $1, with the packages "${@:3}", into the new folder $2.
