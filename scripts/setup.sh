@@ -28,6 +28,8 @@ test_packages=(
   # Wayland and the kernel's key device: weston, sway, Xorg with libinput and udev for their tests; the
   # module loader for the package's install scripts in the test guest.
   weston sway seatd xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput udev strace kmod
+  # Stopping the program inside a key press, to kill it there.
+  gdb
 )
 
 # Where the release has them (Debian 13; Debian 12 has none), the build takes the desktop portal's key route

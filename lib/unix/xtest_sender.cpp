@@ -4,6 +4,7 @@
 #include "../keytables.h"
 #include "key_places.h"
 #include "session_keymap.h"
+#include "whole_presses.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -32,7 +33,9 @@ struct DisplayCloser {
 // that no key carries is bound to a spare keycode while it is in use; the binding is undone before a
 // different keysym needs the spare keycode, and when the process ends, but only while the spare still
 // carries it: a new keymap may have put a key of its own there. Undoing it at once, right after the key-up,
-// would race the receiving client, which reads the keymap lazily and could see the restored one.
+// would race the receiving client, which reads the keymap lazily and could see the restored one. A press
+// goes out whole, down and up in one write: the server keeps the key of a client that dies between the two
+// held, and repeating.
 class XTestSender : public KeySender {
   public:
     // Connects at start-up, so the first press is not delayed by it. Without a display yet, the first key
@@ -67,8 +70,12 @@ class XTestSender : public KeySender {
             if (keysym == NoSymbol) throw std::runtime_error("unknown X keysym");
             keycode = SpareFor(display, keysym);
         }
-        XTestFakeKeyEvent(display, keycode, down ? True : False, CurrentTime);
-        XFlush(display);
+        presses_.Take(keycode, down, [display](uint16_t key, KeyAction action) {
+            const auto code = static_cast<KeyCode>(key);
+            if (action != KeyAction::Up) XTestFakeKeyEvent(display, code, True, CurrentTime);
+            if (action != KeyAction::Down) XTestFakeKeyEvent(display, code, False, CurrentTime);
+            XFlush(display);
+        });
     }
 
   private:
@@ -173,6 +180,7 @@ class XTestSender : public KeySender {
     bool keymapTaken_ = false;
     KeyCode spare_ = 0;
     KeySym boundKeysym_ = NoSymbol;
+    WholePresses presses_;
 };
 
 } // namespace

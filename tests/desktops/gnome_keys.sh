@@ -8,7 +8,8 @@
 #
 #   first start    the portal's dialog shows; answered as a person would (Alt+I allows remote interaction,
 #                  Alt+S shares), the focus comes back to the program; its presses reach a receiver at ticks
-#                  N and 2N; SIGKILL between presses leaves no key held
+#                  N and 2N; SIGKILL inside the next press (gdb stops the program as it is about to send
+#                  the key-up through libei, the key-down sent) leaves no key held
 #   second start   the same state folder: no dialog (the kept restore token), and the presses arrive
 #   refusal        a fresh state folder, Escape in the dialog: exactly one notice, the program runs on, and
 #                  with no other way left (no virtual keyboard, no key device, no X display) no key arrives
@@ -193,6 +194,8 @@ start_run_into_receiver() {
 }
 since_before() { tail -n +"$BEFORE" "$LOG"; }
 releases_since_before() { lines_after "$LOG" $((BEFORE - 1)) ' release ' "$1"; }
+one_key_down_since_before() { [ "$(since_before | grep -c ' press ')" -eq $(($(since_before | grep -c ' release ') + 1)) ]; }
+all_released_since_before() { [ "$(since_before | grep -c ' press ')" -eq "$(since_before | grep -c ' release ')" ]; }
 
 # Starts the program with state folder $1 and logs named $2 (start_program), and waits for its window with
 # the focus, then for a new dialog of the portal's with the focus; adds the reasons for a failure to the
@@ -209,7 +212,7 @@ program_asks() {
 }
 
 first_start() {
-  local reasons="" kill_reasons="" seen gaps
+  local reasons="" kill_reasons="" seen gaps at_stop=""
   program_asks state-kept first
   if [ -z "$reasons" ]; then
     # Alt+I allows remote interaction, which makes Share (Alt+S) usable.
@@ -225,15 +228,30 @@ first_start() {
   start_run_into_receiver "$INTERVAL" || reasons+=" the receiver did not get the focus;"
   wait_for $((STARTUP + 4 * INTERVAL)) releases_since_before 2 ||
     reasons+=" $(since_before | grep -c ' release ') of 2 presses reached the receiver;"
-  # Between the second press and the third. Its death by SIGKILL is the point: bash need not announce it.
-  disown "$PROGRAM_KEEPER"
-  kill -KILL "$PROGRAM_PID"
-  wait_for 30 gone "$PROGRAM_KEEPER" || kill_reasons+=" the program outlived SIGKILL;"
-  seen=$(events_of "$BEFORE")
+  seen=$(since_before | head -n 4 | awk '{ print $2, $3, $4 }' | tr '\n' '|')
   [ "$seen" = "press $Z_KEY|release $Z_KEY|press $Z_KEY|release $Z_KEY|" ] || reasons+=" the receiver got: $seen;"
   gaps=$(press_gaps "$BEFORE")
   gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
   record gnome-portal-presses-at-ticks "$reasons" "receiver: $seen press gaps (ms): $gaps"
+
+  # Inside the next press: gdb stops the program as it is about to send that press's key-up through libei,
+  # whose key-down it has sent (libei writes each event as it comes: no message carries both), and it is
+  # killed there. Its death by SIGKILL is the point: bash need not announce it.
+  attach_stopped_in_press "$PROGRAM_PID" ei_device_keyboard_key "$WORK/gdb.out"
+  if wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press; then
+    wait_for 10 one_key_down_since_before || kill_reasons+=" stopped, but the receiver has no key down;"
+    at_stop=$(events_of "$BEFORE")
+    disown "$PROGRAM_KEEPER"
+    kill -KILL "$PROGRAM_PID"
+    let_gdb_end || kill_reasons+=" gdb did not end;"
+  else
+    kill_reasons+=" the program never stopped at a key-up (gdb: $(tail -n 3 "$WORK/gdb.out" | tr '\n' '|'));"
+    disown "$PROGRAM_KEEPER"
+    kill -KILL "$PROGRAM_PID"
+  fi
+  wait_for 30 gone "$PROGRAM_KEEPER" || kill_reasons+=" the program outlived SIGKILL;"
+  # The session goes with the program, and mutter releases what its keyboard held.
+  wait_for 10 all_released_since_before || kill_reasons+=" the key the program held down was never released;"
 
   # Every press has its release, and the typer's next key arrives as one press and release of its own.
   BEFORE=$(($(wc -l <"$LOG") + 1))
@@ -243,7 +261,7 @@ first_start() {
   [ "$seen" = "press $X_KEY|release $X_KEY|" ] || kill_reasons+=" after the kill the typer's x gave: $seen;"
   [ "$(grep -c ' press ' "$LOG")" = "$(grep -c ' release ' "$LOG")" ] || kill_reasons+=" a press without release;"
   ! grep -q -- '-repeat' "$LOG" || kill_reasons+=" a key repeated: it was held;"
-  record gnome-sigkill-leaves-no-key-held "$reasons$kill_reasons" "then the typer's x: $seen"
+  record gnome-sigkill-inside-a-press-leaves-no-key-held "$reasons$kill_reasons" "at the stop: ${at_stop}then the typer's x: $seen"
 }
 
 second_start() {

@@ -2,7 +2,8 @@
 # KDE Plasma's compositor in a bare Debian 13 root: headless KWin (a virtual output, no GPU), PipeWire, the
 # RemoteDesktop portal with its KDE backend. The real program of the Debian 13 package, not forced, with no
 # key device it may use, must take the portal's route: its presses reach a Wayland receiver of the tests' own
-# at ticks N and 2N, and a SIGKILL between presses leaves no key held.
+# at ticks N and 2N, and a SIGKILL inside a press (gdb stops the program as it is about to send the key-up
+# through libei, the key-down sent) leaves no key held.
 #
 #   bash tests/desktops/kde_keys.sh
 #
@@ -138,10 +139,13 @@ refused_case() {
   record "KDE, refused: one notice, the program runs on, no key reaches the Wayland receiver" "$reasons"
   stop_processes_but_session
 }
+# LOG holds one more key-down than key-ups; as many.
+one_key_down() { [ "$(grep -c ' press ' "$LOG")" -eq $(($(grep -c ' release ' "$LOG") + 1)) ]; }
+all_released() { [ "$(grep -c ' press ' "$LOG")" -eq "$(grep -c ' release ' "$LOG")" ]; }
 
 # Case $1: the program starts with state folder $2 (inside the root) and must press.
 key_case() {
-  local name=$1 state=$2 reasons="" pid window gaps
+  local name=$1 state=$2 reasons="" pid window gaps at_stop=""
   LOG=$root/tmp/$name.keys
   : >"$LOG"
   # A program of an earlier case that lived on would press into this one's form and take its fill-in.
@@ -166,10 +170,24 @@ key_case() {
     wait_for "$STARTUP" wayland_focused "$WORK/$name.receiver.out" || reasons+=" the receiver got no focus;"
     wait_for $((STARTUP + 4 * INTERVAL)) at_least_lines ' release ' 2 ||
       reasons+=" $(grep -c ' release ' "$LOG") of 2 presses reached the receiver;"
-    # Between the second press and the third: the portal's connection goes with the program.
-    kill -KILL "$pid"
-    wait_for 30 gone "$pid" || reasons+=" the program outlived SIGKILL;"
+    # The third press comes a whole interval later.
     events_from 1 "$Z_PRESS|$Z_RELEASE|$Z_PRESS|$Z_RELEASE|" || reasons+=" the receiver got: $(events_of 1);"
+    # Inside the next press: gdb stops the program as it is about to send that press's key-up through libei,
+    # whose key-down it has sent (libei writes each event as it comes: no message carries both), and it is
+    # killed there. The portal's connection goes with the program, and KWin must release the key.
+    attach_stopped_in_press "$pid" ei_device_keyboard_key "$WORK/$name.gdb"
+    if wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press; then
+      wait_for 10 one_key_down || reasons+=" stopped, but the receiver has no key down;"
+      at_stop=$(awk '{ print $2, $3 }' "$LOG" | tr '\n' '|')
+      kill -KILL "$pid"
+      let_gdb_end || reasons+=" gdb did not end;"
+    else
+      reasons+=" the program never stopped at a key-up (gdb: $(tail -n 3 "$WORK/$name.gdb" | tr '\n' '|'));"
+      kill -KILL "$pid"
+    fi
+    wait_for 30 gone "$pid" || reasons+=" the program outlived SIGKILL;"
+    wait_for 10 all_released || reasons+=" the key the program held down was never released;"
+    ! grep -q -- '-repeat' "$LOG" || reasons+=" a key repeated: it was held;"
     gaps=$(press_gaps 1)
     gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
     [ "$(visible_notices)" -eq 0 ] || reasons+=" a notice showed;"
@@ -177,7 +195,8 @@ key_case() {
   fi
   exec 9>&-
   [ -z "$reasons" ] || reasons+=" program: $(tail -n 5 "$WORK/$name.out" | tr '\n' '|');"
-  record "KDE, $name: presses at ticks N and 2N, none held after SIGKILL" "$reasons" "${gaps:+presses ${gaps}ms apart}"
+  record "KDE, $name: presses at ticks N and 2N, none held after SIGKILL inside a press" "$reasons" \
+    "${gaps:+presses ${gaps}ms apart; }at the stop: $at_stop then: $(head -n 8 "$LOG" | tr '\n' '|')"
   stop_processes_but_session
 }
 # Stops what a case started, the programs that nsenter started first: it passes no signal on. The session

@@ -155,45 +155,54 @@ done
 # The X route forced where X is there (the uinput route forced is the guest's run of these cases).
 [ -n "$KEY_DEVICE" ] || run_case F5-route-xtest-forced 1 "$F5_ENTRY" 2 F5 TIMEDKEY_KEY_ROUTE=xtest
 
-# SIGKILL between presses leaves no key held, for each press goes out whole: the receiver got a release for
-# every press, no key repeats afterwards (the X server repeats a held key), and a key typed next arrives as
-# one press and release. The guest's run covers the key device the same way, through its own device log.
+# SIGKILL inside a press: gdb stops the program as the X route is about to send the key-up of its third
+# press, and the program is killed there. The X server keeps the key of an XTest client that dies between
+# its key-down and key-up held, repeating, until it is pressed again; so the route holds a key-down back and
+# sends it with its key-up, in one write. At the stop nothing of the third press may have reached the
+# receiver; after the kill every press has its release, no key repeats (the server repeats a held key), and
+# a key typed next arrives as one press and release. The guest's run covers the key device, through its own
+# device log.
 sigkill_case() {
-  local name=$1 program_window receiver_window before after held=""
+  local name=$1 program_window receiver_window pid before after reasons="" at_stop
   LOG="$WORK/$name.log"
   : >"$LOG"
-  "$PROGRAM" >"$WORK/$name.out" 2>&1 &
-  PROGRAM_PID=$!
+  start_stopped_in_press XTestFakeKeyEvent 2 "$WORK/$name.gdb" "$PROGRAM"
+  PIDS+=("$GDB_PID")
   "$RECEIVER" "$LOG" "key receiver $$ $name" &
   PIDS+=("$!")
-  if ! program_window=$(await_window "$STARTUP" --onlyvisible --pid "$PROGRAM_PID" --name "^${TITLE}\$") ||
+  if ! program_window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") ||
     ! receiver_window=$(await_window "$STARTUP" --onlyvisible --name "^key receiver $$ $name\$"); then
-    report "$name" "a window did not appear"
+    fail "$name" "a window did not appear (gdb: $(tail -n 5 "$WORK/$name.gdb" | tr '\n' '|'))"
+    stop_processes
     return
   fi
   fill_in_run "$program_window" 1 type "$F5_ENTRY"
   xdotool key space
   xdotool windowfocus --sync "$receiver_window"
-  if ! wait_for_releases 2 20; then
-    report "$name" "no two presses (log: $(tr '\n' '|' <"$LOG"))"
+  if ! wait_for 30 stopped_in_press; then
+    fail "$name" "the program never stopped at a key-up (log: $(tr '\n' '|' <"$LOG"); gdb: $(tail -n 5 "$WORK/$name.gdb" | tr '\n' '|'))"
+    stop_processes
     return
   fi
-  # Its death by SIGKILL is the point: bash need not announce it.
-  disown "$PROGRAM_PID"
-  kill -KILL "$PROGRAM_PID"
-  wait_for 10 gone "$PROGRAM_PID"
+  pid=$(stopped_program)
+  # A key-down sent on its own would reach the receiver at once: it is looked for a second.
+  ! wait_for 1 at_least_lines ' press ' 3 || reasons+=" the third press's key-down left before its key-up;"
+  at_stop=$(awk '{ print $2, $3 }' "$LOG" | tr '\n' '|')
+  [ "$at_stop" = "press F5|release F5|press F5|release F5|" ] || reasons+=" at the stop the receiver had: $at_stop;"
+  # Its death by SIGKILL is the point.
+  kill -KILL "$pid"
+  let_gdb_end || reasons+=" gdb did not end;"
+  wait_for 10 gone "$pid" || reasons+=" the program outlived SIGKILL;"
   before=$(wc -l <"$LOG")
   # A held key would repeat within half a second (the X server's delay): a repeat is looked for that long.
-  ! WAIT_STEP=0.1 wait_for 2 lines_after "$LOG" "$before" ' press ' 1 || held=" a key repeated after the kill;"
+  ! WAIT_STEP=0.1 wait_for 2 lines_after "$LOG" "$before" ' press ' 1 || reasons+=" a key repeated after the kill;"
   xdotool key a
   wait_for 10 at_least_lines ' release a ' 1
   after=$(tail -n +$((before + 1)) "$LOG" | awk '{ print $2, $3 }' | tr '\n' '|')
-  if [ -n "$held" ] || [ "$(count_lines ' press ')" != "$(count_lines ' release ')" ] || [ "$after" != "press a|release a|" ]; then
-    fail "$name" "a key was left held:$held after the kill the receiver got: $after (log: $(tr '\n' '|' <"$LOG"))"
-  else
-    pass "$name" "$(count_lines ' press F5 ') presses of F5, each released; after the kill only the typed a"
-  fi
+  [ "$(count_lines ' press ')" = "$(count_lines ' release ')" ] || reasons+=" a press has no release;"
+  [ "$after" = "press a|release a|" ] || reasons+=" after the kill the receiver got: $after;"
+  record "$name" "$reasons" "at the stop: ${at_stop}then: $(tail -n +$((before + 1)) "$LOG" | tr '\n' '|')"
   stop_processes
 }
-[ -n "$KEY_DEVICE" ] || sigkill_case xtest-sigkill-between-presses
+[ -n "$KEY_DEVICE" ] || sigkill_case xtest-sigkill-inside-a-press
 finish

@@ -9,9 +9,9 @@
 # Every keyboard of the seat is French. The program's presses of the Z row must reach a Qt Wayland receiver
 # of the tests' own at ticks N and 2N as "z" from the French keyboard's place of it; the typer's keys must
 # type as French before and after, so the seat's layout is unchanged by the program's keymap; a SIGKILL
-# between presses must leave no key held, and the program's keyboard must go with it. The program's own
-# requests are watched through libwayland's WAYLAND_DEBUG log. Counts and order only: everything here is
-# emulated.
+# inside a press (gdb stops the program as its route is handed the key-up) must find nothing of that press
+# sent and leave no key held, and the program's keyboard must go with it. The program's own requests
+# are watched through libwayland's WAYLAND_DEBUG log. Counts and order only: everything here is emulated.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
 # Sets up as uinput_keys.sh does (root, the binaries, WORK, the clean-up) and brings its udev, sway and typer.
 # shellcheck source=SCRIPTDIR/uinput_keys.sh
@@ -41,7 +41,7 @@ typer_types_french_z() {
 }
 
 vk_case() {
-  local reasons="" layout_reasons="" kill_reasons="" pid before presses gaps=""
+  local reasons="" layout_reasons="" kill_reasons="" pid before presses gaps="" at_stop=""
   LOG="$WORK/vk.log"
   : >"$LOG"
   "$BIN/wayland_key_receiver" "$LOG" "receiver vk" >"$WORK/vk.receiver.out" 2>&1 &
@@ -68,13 +68,30 @@ vk_case() {
     before=$(($(wc -l <"$LOG") + 1))
     wait_for $((STARTUP + 4 * INTERVAL)) lines_after "$LOG" $((before - 1)) ' release ' 2 ||
       reasons+=" $(tail -n +"$before" "$LOG" | grep -c ' release ') of 2 presses reached the receiver;"
-    # Between the second press and the third. Its death by SIGKILL is the point: bash need not announce it.
-    disown "$pid"
-    kill -KILL "$pid"
-    wait_for 30 gone "$pid" || kill_reasons+=" the program outlived SIGKILL;"
-    presses=$(events_of "$before")
+    presses=$(tail -n +"$before" "$LOG" | head -n 4 | awk '{ print $2, $3, $4 }' | tr '\n' '|')
     [ "$presses" = "press Z $FRENCH_Z|release Z $FRENCH_Z|press Z $FRENCH_Z|release Z $FRENCH_Z|" ] ||
       reasons+=" the receiver got: $presses;"
+    # Inside a later press: gdb attaches (started under gdb, the program did not always show its window
+    # here) and stops the program as its route is handed that press's key-up; it is killed there. The route
+    # holds a key-down back until its key-up and sends the two in one message: nothing of the press may have
+    # left, so every press the receiver had is whole. (A key-down sent alone repeats while the program is
+    # stopped; sway releases it once the keyboard goes.) Its death by SIGKILL is the point.
+    disown "$pid"
+    attach_stopped_in_press "$pid" VirtualKeyboardSender::Send "$WORK/vk.gdb"
+    CASE_PIDS+=("$GDB_PID")
+    if wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press; then
+      # A key-down sent on its own would reach the receiver at once: it is looked for a second.
+      ! wait_for 1 key_down_since "$before" || kill_reasons+=" the stopped press's key-down left before its key-up;"
+      at_stop=$(tail -n +"$before" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|')
+      kill -KILL "$pid"
+      let_gdb_end || kill_reasons+=" gdb did not end;"
+    else
+      kill_reasons+=" the program never stopped at a key-up (gdb: $(tail -n 3 "$WORK/vk.gdb" | tr '\n' '|'));"
+      kill -KILL "$pid"
+    fi
+    wait_for 30 gone "$pid" || kill_reasons+=" the program outlived SIGKILL;"
+    tail -n +"$before" "$LOG" | awk -v z="Z $FRENCH_Z" '$2 " " $3 " " $4 != (NR % 2 ? "press " : "release ") z { exit 1 }' ||
+      kill_reasons+=" the receiver got: $(tail -n +"$before" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|');"
     # At ticks N and 2N: the second press a whole interval after the first, give or take the emulation.
     gaps=$(press_gaps "$before")
     gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
@@ -89,10 +106,12 @@ vk_case() {
   fi
   record vk-route-presses-at-ticks "$reasons" "receiver: $(awk '{ print $2, $3, $4 }' "$LOG" | tr '\n' ' '), press gaps (ms): $gaps"
   record vk-seat-layout-unchanged "$reasons$layout_reasons" "the typer's w before and after: Z $FRENCH_Z"
-  record vk-sigkill-leaves-no-key-held "$reasons$kill_reasons" "log: $(tail -n 2 "$LOG" | tr '\n' '|')"
+  record vk-sigkill-inside-a-press-leaves-no-key-held "$reasons$kill_reasons" "at the stop: ${at_stop}then the typer's w: $(tail -n 2 "$LOG" | tr '\n' '|')"
   stop_case
 }
 sway_has_input_gone() { ! sway_has_input "$VIRTUAL_KEYBOARD"; }
+# LOG, from line $1 on, holds a key-down that no key-up follows.
+key_down_since() { [ "$(tail -n +"$1" "$LOG" | grep -c ' press ')" -gt "$(tail -n +"$1" "$LOG" | grep -c ' release ')" ]; }
 
 # Twenty presses at the same interval, for the route's timing, printed with the case. It comes first, while
 # the typer is still on its US layout.
