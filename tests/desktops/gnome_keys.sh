@@ -194,8 +194,6 @@ start_run_into_receiver() {
 }
 since_before() { tail -n +"$BEFORE" "$LOG"; }
 releases_since_before() { lines_after "$LOG" $((BEFORE - 1)) ' release ' "$1"; }
-one_key_down_since_before() { [ "$(since_before | grep -c ' press ')" -eq $(($(since_before | grep -c ' release ') + 1)) ]; }
-all_released_since_before() { [ "$(since_before | grep -c ' press ')" -eq "$(since_before | grep -c ' release ')" ]; }
 
 # Starts the program with state folder $1 and logs named $2 (start_program), and waits for its window with
 # the focus, then for a new dialog of the portal's with the focus; adds the reasons for a failure to the
@@ -239,7 +237,7 @@ first_start() {
   # killed there. Its death by SIGKILL is the point: bash need not announce it.
   attach_stopped_in_press "$PROGRAM_PID" ei_device_keyboard_key "$WORK/gdb.out"
   if wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press; then
-    wait_for 10 one_key_down_since_before || kill_reasons+=" stopped, but the receiver has no key down;"
+    wait_for 10 keys_down "$BEFORE" -eq 1 || kill_reasons+=" stopped, but the receiver has no key down;"
     at_stop=$(events_of "$BEFORE")
     disown "$PROGRAM_KEEPER"
     kill -KILL "$PROGRAM_PID"
@@ -251,7 +249,7 @@ first_start() {
   fi
   wait_for 30 gone "$PROGRAM_KEEPER" || kill_reasons+=" the program outlived SIGKILL;"
   # The session goes with the program, and mutter releases what its keyboard held.
-  wait_for 10 all_released_since_before || kill_reasons+=" the key the program held down was never released;"
+  wait_for 10 keys_down "$BEFORE" -eq 0 || kill_reasons+=" the key the program held down was never released;"
 
   # Every press has its release, and the typer's next key arrives as one press and release of its own.
   BEFORE=$(($(wc -l <"$LOG") + 1))

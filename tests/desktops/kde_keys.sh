@@ -139,9 +139,6 @@ refused_case() {
   record "KDE, refused: one notice, the program runs on, no key reaches the Wayland receiver" "$reasons"
   stop_processes_but_session
 }
-# LOG holds one more key-down than key-ups; as many.
-one_key_down() { [ "$(grep -c ' press ' "$LOG")" -eq $(($(grep -c ' release ' "$LOG") + 1)) ]; }
-all_released() { [ "$(grep -c ' press ' "$LOG")" -eq "$(grep -c ' release ' "$LOG")" ]; }
 
 # Case $1: the program starts with state folder $2 (inside the root) and must press.
 key_case() {
@@ -177,7 +174,7 @@ key_case() {
     # killed there. The portal's connection goes with the program, and KWin must release the key.
     attach_stopped_in_press "$pid" ei_device_keyboard_key "$WORK/$name.gdb"
     if wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press; then
-      wait_for 10 one_key_down || reasons+=" stopped, but the receiver has no key down;"
+      wait_for 10 keys_down 1 -eq 1 || reasons+=" stopped, but the receiver has no key down;"
       at_stop=$(awk '{ print $2, $3 }' "$LOG" | tr '\n' '|')
       kill -KILL "$pid"
       let_gdb_end || reasons+=" gdb did not end;"
@@ -186,7 +183,7 @@ key_case() {
       kill -KILL "$pid"
     fi
     wait_for 30 gone "$pid" || reasons+=" the program outlived SIGKILL;"
-    wait_for 10 all_released || reasons+=" the key the program held down was never released;"
+    wait_for 10 keys_down 1 -eq 0 || reasons+=" the key the program held down was never released;"
     ! grep -q -- '-repeat' "$LOG" || reasons+=" a key repeated: it was held;"
     gaps=$(press_gaps 1)
     gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"

@@ -10,6 +10,7 @@
 #   check_key_box_rows RUN-AGAIN LAST                 the key box holds its 128 rows as shipped
 #   count_lines / more_lines / at_least_lines PATTERN N   lines of the receiver's LOG
 #   events_of / events_from LINE [EVENTS]             LOG's events from a line on ("press Z 52|release Z 52|")
+#   keys_down LINE OP N                               LOG's keys left down from a line on, compared: -eq 0
 #   press_gaps LINE, gaps_match_interval GAPS N       the gaps between LOG's presses, and whether they are N s
 #   wayland_focused CLIENT-LOG                        a Wayland client (WAYLAND_DEBUG=client) has the keyboard
 #   check_device_log EVDEV-LOG                        LOG's key events are a run of those an input device sent
@@ -151,6 +152,13 @@ lines_after() { [ "$(tail -n +$(($2 + 1)) "$1" | grep -c -- "$3")" -ge "$4" ]; }
 events_of() { tail -n +"$1" "$LOG" 2>/dev/null | awk '{ print $2, $3, $4 }' | tr '\n' '|'; }
 # LOG, from line $1 on, holds exactly the events "$2" (as events_of prints them).
 events_from() { [ "$(events_of "$1")" = "$2" ]; }
+# LOG, from line $1 on, holds presses less releases (the keys left down) OP N: keys_down LINE -eq 0, say.
+keys_down() {
+  local from down
+  from=$(tail -n +"$1" "$LOG")
+  down=$(($(grep -c ' press ' <<<"$from") - $(grep -c ' release ' <<<"$from")))
+  test "$down" "$2" "$3"
+}
 # The gaps in milliseconds between the presses of LOG from line $1 on: "2003 1998 ".
 press_gaps() { tail -n +"$1" "$LOG" | awk '$2 == "press" { if (last) printf "%d ", $1 - last; last = $1 }'; }
 # A press reaches a receiver late by however long the compositor, the portal or the emulated guest take, and

@@ -81,7 +81,7 @@ vk_case() {
     CASE_PIDS+=("$GDB_PID")
     if wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press; then
       # A key-down sent on its own would reach the receiver at once: it is looked for a second.
-      ! wait_for 1 key_down_since "$before" || kill_reasons+=" the stopped press's key-down left before its key-up;"
+      ! wait_for 1 keys_down "$before" -gt 0 || kill_reasons+=" the stopped press's key-down left before its key-up;"
       at_stop=$(tail -n +"$before" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|')
       kill -KILL "$pid"
       let_gdb_end || kill_reasons+=" gdb did not end;"
@@ -110,8 +110,6 @@ vk_case() {
   stop_case
 }
 sway_has_input_gone() { ! sway_has_input "$VIRTUAL_KEYBOARD"; }
-# LOG, from line $1 on, holds a key-down that no key-up follows.
-key_down_since() { [ "$(tail -n +"$1" "$LOG" | grep -c ' press ')" -gt "$(tail -n +"$1" "$LOG" | grep -c ' release ')" ]; }
 
 # Twenty presses at the same interval, for the route's timing, printed with the case. It comes first, while
 # the typer is still on its US layout.
