@@ -3,7 +3,10 @@
 # then the end-to-end tests that drive the real programs under Xvfb and weston, and in a virtual machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+SECONDS=0
 bash scripts/setup.sh
+# Where the minutes go: the set-up, the builds and each group, printed at the end.
+TIMES=("$SECONDS setup")
 # The Debian roots of the later groups are made meanwhile (minutes each on a new machine, mostly downloads).
 # A group that finds a root missing waits for this job, and shows its log where the job did not make it.
 roots_log=$(mktemp "${TMPDIR:-/tmp}/timedkey-roots.XXXXXX")
@@ -35,11 +38,14 @@ fi
 for preset in "${presets[@]}"; do
   cmake --build --preset "$preset"
 done
+TIMES+=("$((SECONDS - ${TIMES[0]%% *})) builds and the Wine prefix")
 
 # Each group prints its own cases; here a group counts as one case.
 run() {
+  local start=$SECONDS
   echo "== $*"
   check "$*" "$@"
+  TIMES+=("$((SECONDS - start)) $*")
 }
 run ctest --preset linux
 run ctest --preset "$WINDOWS_PRESET"
@@ -83,5 +89,7 @@ run bash tests/vm/run.sh --timeout 1800 -- bash tests/e2e/guest/virtual_keyboard
 if [ "$WINDOWS_PRESET" != windows-i686 ]; then
   run bash tests/vm/run.sh --timeout 2400 -- bash tests/vm/windows-tests.sh
 fi
+echo "Seconds, the longest first (all: ${SECONDS}s):"
+printf '%s\n' "${TIMES[@]}" | sort -rn | sed 's/^/  /'
 echo "Test groups:"
 finish
