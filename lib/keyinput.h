@@ -18,8 +18,8 @@ class KeyInput {
 
     // Where the way keys leave the program is withdrawn while it runs (the desktop's portal was refused or
     // its session ended), the keys take the next way at once and the user is told by a notice in the
-    // language of the window, handed to `show` from the event loop. Until this is called, such a notice goes
-    // untold.
+    // language of the window, handed to `show` from the event loop; so too where asking the desktop again at
+    // a run's start fails. Until this is called, such a notice goes untold.
     virtual void OnLaterNotice(std::function<void(const std::u16string&)> show) = 0;
 };
 
@@ -27,5 +27,6 @@ class KeyInput {
 // nothing happens before that.
 std::unique_ptr<KeyInput> StartKeyInput();
 
-// A run starts: the keys pressed from now on follow the keyboard layout in force at this moment.
+// A run starts: the keys pressed from now on follow the keyboard layout in force at this moment, and a way
+// out that the desktop ended while the program ran (the portal's session) is asked for again.
 void KeyInputRunStarts();

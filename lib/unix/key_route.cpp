@@ -7,7 +7,8 @@
 namespace {
 
 bool PortalOffered(const KeyRouteFacts& facts) {
-    return facts.portalBuilt && facts.portalVersion >= kPortalVersionWithEis && !facts.portalRefused;
+    return facts.portalBuilt && facts.portalVersion >= kPortalVersionWithEis &&
+           facts.portalWithdrawn == PortalWithdrawn::No;
 }
 
 // The routes a user may ask for by name, what start-up must have found for each, how a route that turned
@@ -26,7 +27,8 @@ constexpr NamedRoute kNamedRoutes[] = {
      [](KeyRouteFacts& f) { f.virtualKeyboardOffered = false; }, KeyNotice::ForcedVirtualKeyboardUnavailable},
     {"uinput", KeyRoute::Uinput, [](const KeyRouteFacts& f) { return f.uinputUsable; },
      [](KeyRouteFacts& f) { f.uinputUsable = false; }, KeyNotice::ForcedUinputUnavailable},
-    {"portal", KeyRoute::Portal, PortalOffered, [](KeyRouteFacts& f) { f.portalRefused = true; },
+    {"portal", KeyRoute::Portal, PortalOffered,
+     [](KeyRouteFacts& f) { f.portalWithdrawn = PortalWithdrawn::Refused; },
      KeyNotice::ForcedPortalUnavailable},
     {"xtest", KeyRoute::XTest, [](const KeyRouteFacts& f) { return f.xDisplay; },
      [](KeyRouteFacts& f) { f.xDisplay = false; }, KeyNotice::ForcedXTestUnavailable},
@@ -59,8 +61,10 @@ constexpr std::u16string_view kRuleInstalled =
 constexpr std::u16string_view kNoDesktopWay =
     u"没有可用的虚拟键盘（zwp_virtual_keyboard_v1）或远程桌面门户（RemoteDesktop，需要 Debian 13 "
     u"版本的本程序），按键设备 /dev/uinput 也无法打开";
-constexpr std::u16string_view kPortalRefused = u"桌面的远程桌面门户（RemoteDesktop）没有允许本程序发送按键，"
-                                               u"或者已经结束了会话；下次启动时桌面会再次询问。";
+constexpr std::u16string_view kPortalRefused =
+    u"桌面的远程桌面门户（RemoteDesktop）没有允许本程序发送按键；下次启动本程序时桌面会再次询问。";
+constexpr std::u16string_view kPortalEnded = u"桌面结束了远程桌面门户（RemoteDesktop）的会话（例如锁屏时）；"
+                                             u"下次点击“开始执行”时会再次询问桌面。";
 
 constexpr NoticeText kNoticeTexts[] = {
     {KeyNotice::X11ProgramsOnly, kNoDesktopWay,
@@ -88,15 +92,34 @@ constexpr NoticeText kNoticeTexts[] = {
      u"现在按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。", true},
     {KeyNotice::PortalRefusedNoKeys, kPortalRefused, u"现在没有别的办法送出按键：按键将不会送出。", true},
     {KeyNotice::ForcedPortalRefused, kPortalRefused, u"TIMEDKEY_KEY_ROUTE=portal：按键将不会送出。", false},
+    {KeyNotice::PortalEndedX11ProgramsOnly, kPortalEnded,
+     u"在那之前按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。", false},
+    {KeyNotice::PortalEndedNoKeys, kPortalEnded, u"在那之前没有别的办法送出按键：按键将不会送出。", false},
+    {KeyNotice::ForcedPortalEnded, kPortalEnded, u"TIMEDKEY_KEY_ROUTE=portal：在那之前按键将不会送出。",
+     false},
 };
+
+// The notice where the portal is gone, by how it went; `otherwise` where it was never there.
+KeyNotice AfterPortal(const KeyRouteFacts& facts, KeyNotice otherwise, KeyNotice refused, KeyNotice ended) {
+    switch (facts.portalWithdrawn) {
+    case PortalWithdrawn::Refused:
+        return refused;
+    case PortalWithdrawn::Ended:
+        return ended;
+    case PortalWithdrawn::No:
+        break;
+    }
+    return otherwise;
+}
 
 } // namespace
 
 KeyRouteChoice ChooseKeyRoute(const KeyRouteFacts& facts) {
     if (const NamedRoute* forced = facts.forced ? Named(*facts.forced) : nullptr) {
         if (forced->available(facts)) return {forced->route, KeyNotice::None};
-        const bool refused = forced->route == KeyRoute::Portal && facts.portalRefused;
-        return {KeyRoute::None, refused ? KeyNotice::ForcedPortalRefused : forced->unavailable};
+        if (forced->route != KeyRoute::Portal) return {KeyRoute::None, forced->unavailable};
+        return {KeyRoute::None, AfterPortal(facts, forced->unavailable, KeyNotice::ForcedPortalRefused,
+                                            KeyNotice::ForcedPortalEnded)};
     }
     // On X11 the X server's keymap already gives each key its character, and XTest needs no rights.
     if (facts.session == SessionKind::X11) return {KeyRoute::XTest, KeyNotice::None};
@@ -107,8 +130,10 @@ KeyRouteChoice ChooseKeyRoute(const KeyRouteFacts& facts) {
     if (PortalOffered(facts)) return {KeyRoute::Portal, KeyNotice::None};
     if (facts.xDisplay)
         return {KeyRoute::XTest,
-                facts.portalRefused ? KeyNotice::PortalRefusedX11ProgramsOnly : KeyNotice::X11ProgramsOnly};
-    return {KeyRoute::None, facts.portalRefused ? KeyNotice::PortalRefusedNoKeys : KeyNotice::NoKeys};
+                AfterPortal(facts, KeyNotice::X11ProgramsOnly, KeyNotice::PortalRefusedX11ProgramsOnly,
+                            KeyNotice::PortalEndedX11ProgramsOnly)};
+    return {KeyRoute::None, AfterPortal(facts, KeyNotice::NoKeys, KeyNotice::PortalRefusedNoKeys,
+                                        KeyNotice::PortalEndedNoKeys)};
 }
 
 bool PortalWorthAsking(const KeyRouteFacts& facts) {

@@ -15,6 +15,11 @@ enum class KeyRoute {
 
 enum class SessionKind { X11, Wayland };
 
+// Whether the desktop's portal has been withdrawn while the program runs, and how: a refusal stands until the
+// program starts again; a session the desktop ended (the screen locked, the user stopped the sharing) is
+// asked for again at the next run's start.
+enum class PortalWithdrawn { No, Refused, Ended };
+
 // What the user is told once at start-up when keys cannot reach every program.
 enum class KeyNotice {
     None,
@@ -24,22 +29,26 @@ enum class KeyNotice {
     ForcedUinputUnavailable,
     ForcedXTestUnavailable,
     ForcedPortalUnavailable,
-    // The desktop's portal said no to keys, or went away; what remains is said with it.
+    // The desktop's portal said no to keys, or could not be reached; what remains is said with it.
     PortalRefusedX11ProgramsOnly,
     PortalRefusedNoKeys,
     ForcedPortalRefused,
+    // The desktop ended the portal's session; what remains until the next run asks again is said with it.
+    PortalEndedX11ProgramsOnly,
+    PortalEndedNoKeys,
+    ForcedPortalEnded,
 };
 
 // What start-up finds out about the desktop, the kernel's key device and the user's wishes.
 struct KeyRouteFacts {
     SessionKind session;
-    bool virtualKeyboardOffered;    // the Wayland compositor offers zwp_virtual_keyboard_v1 on a seat
-    bool uinputUsable;              // the key device opens for writing
-    bool portalBuilt;               // this build has the portal route (it needs libei and libportal)
-    unsigned portalVersion;         // the desktop portal's RemoteDesktop version offering keyboards; 0: none
-    bool portalRefused;             // the portal's session was refused or ended (learnt while running)
-    bool xDisplay;                  // an X display is named (the X server, or XWayland on Wayland)
-    std::optional<KeyRoute> forced; // a route the user asked for by name
+    bool virtualKeyboardOffered;     // the Wayland compositor offers zwp_virtual_keyboard_v1 on a seat
+    bool uinputUsable;               // the key device opens for writing
+    bool portalBuilt;                // this build has the portal route (it needs libei and libportal)
+    unsigned portalVersion;          // the desktop portal's RemoteDesktop version offering keyboards; 0: none
+    PortalWithdrawn portalWithdrawn; // learnt while running
+    bool xDisplay;                   // an X display is named (the X server, or XWayland on Wayland)
+    std::optional<KeyRoute> forced;  // a route the user asked for by name
 };
 
 // The portal's first version that hands over a libei connection (ConnectToEIS).

@@ -1,4 +1,5 @@
-// The route in use, the next one where it fails or is withdrawn, and what the user is told.
+// The route in use, the next one where it fails or is withdrawn, the portal again where its session ended,
+// and what the user is told.
 #include "key_routes.h"
 
 #include <stdexcept>
@@ -25,6 +26,20 @@ KeySender& KeyRoutes::Sender() {
 
 std::u16string KeyRoutes::Notice() const {
     return KeyNoticeText(choice_.notice, makers_.keyDeviceRule());
+}
+
+// Only an ended session is asked for again: a refusal was the user's answer, which a question at every click
+// would only repeat, and which stands until the program starts again. Presses before the new session is ready
+// fail, as at start-up.
+void KeyRoutes::RunStarts() {
+    if (facts_.portalWithdrawn == PortalWithdrawn::Ended) {
+        KeyRouteFacts again = facts_;
+        again.portalWithdrawn = PortalWithdrawn::No;
+        sender_.reset();
+        Choose(again);
+        TellLater();
+    }
+    sender_->TakeKeymapInForce();
 }
 
 void KeyRoutes::OnLaterNotice(std::function<void(const std::u16string&)> show) {
@@ -60,7 +75,7 @@ std::unique_ptr<KeySender> KeyRoutes::Make(KeyRoute route) {
         return makers_.uinput();
     case KeyRoute::Portal:
         // The sender goes with this object, and its calls with it.
-        return makers_.portal([this] { PortalGaveWay(); });
+        return makers_.portal([this](PortalWithdrawn how) { PortalGaveWay(how); });
     case KeyRoute::XTest:
         return makers_.xtest();
     case KeyRoute::None:
@@ -71,8 +86,14 @@ std::unique_ptr<KeySender> KeyRoutes::Make(KeyRoute route) {
 
 // The desktop said no, or ended the session: the next route, and the notice that says so, once. The portal's
 // sender goes here, inside its own call, which touches nothing of it after.
-void KeyRoutes::PortalGaveWay() {
+void KeyRoutes::PortalGaveWay(PortalWithdrawn how) {
     sender_.reset();
-    Choose(WithoutRoute(facts_, KeyRoute::Portal));
+    KeyRouteFacts without = facts_;
+    without.portalWithdrawn = how;
+    Choose(without);
+    TellLater();
+}
+
+void KeyRoutes::TellLater() const {
     if (const std::u16string notice = Notice(); !notice.empty() && laterNotice_) laterNotice_(notice);
 }

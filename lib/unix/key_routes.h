@@ -1,5 +1,6 @@
 // The key routes of a running program: the route chosen at start-up, made once, the next one where it fails
-// to set up or the desktop withdraws it, and the notices that go with them.
+// to set up or the desktop withdraws it, the portal again at a run's start where the desktop ended its
+// session, and the notices that go with them.
 #pragma once
 
 #include "key_route.h"
@@ -11,11 +12,11 @@
 
 // How each route's sender is made, each raising std::exception where its route cannot be set up, and how the
 // key device's rule stands when a notice is told. The portal's sender is handed what to call, from the event
-// loop, once the desktop has withdrawn it.
+// loop, once the desktop has withdrawn it, with how.
 struct KeyRouteMakers {
     std::function<std::unique_ptr<KeySender>()> virtualKeyboard;
     std::function<std::unique_ptr<KeySender>()> uinput;
-    std::function<std::unique_ptr<KeySender>(std::function<void()> gaveWay)> portal;
+    std::function<std::unique_ptr<KeySender>(std::function<void(PortalWithdrawn)> gaveWay)> portal;
     std::function<std::unique_ptr<KeySender>()> xtest;
     std::function<KeyDeviceRule()> keyDeviceRule;
 };
@@ -36,13 +37,20 @@ class KeyRoutes {
     // The notice of the route in use, in the language of the window; empty when keys go where they should.
     std::u16string Notice() const;
 
-    // Where the desktop withdraws the portal, its notice goes to `show`; until this is called it goes untold.
+    // A run starts: where the desktop ended the portal's session, the portal is made again, and asks the
+    // desktop with the kept restore token; then the sender takes the keymap in force. Raises std::exception
+    // where the keymap cannot be had.
+    void RunStarts();
+
+    // Where the desktop withdraws the portal, or asking it again fails, the notice goes to `show`; until this
+    // is called it goes untold.
     void OnLaterNotice(std::function<void(const std::u16string&)> show);
 
   private:
     void Choose(KeyRouteFacts facts);
     std::unique_ptr<KeySender> Make(KeyRoute route);
-    void PortalGaveWay();
+    void PortalGaveWay(PortalWithdrawn how);
+    void TellLater() const;
 
     KeyRouteMakers makers_;
     std::function<void(const std::u16string&)> laterNotice_;

@@ -2,6 +2,8 @@
 // picks one at start-up.
 #pragma once
 
+#include "key_route.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,9 +37,10 @@ bool UinputUsable();
 // Through the desktop's RemoteDesktop portal (GNOME, KDE) and the libei connection it hands over
 // (portal_sender.cpp where this build has libei and libportal, portal_absent.cpp elsewhere). The desktop is
 // asked once the event loop runs, that is once the window has opened; until the user has answered, and until
-// the desktop has resumed the keyboard, presses fail. Should the user refuse, or the session end,
-// `gaveWay` is called from the event loop, after which the sender is not used again and may go.
-std::unique_ptr<KeySender> NewPortalSender(std::function<void()> gaveWay);
+// the desktop has resumed the keyboard, presses fail. Should the user refuse (or the session fail before it
+// hands over a keyboard), or the desktop end the session after, `gaveWay` is called from the event loop with
+// which of the two, after which the sender is not used again and may go.
+std::unique_ptr<KeySender> NewPortalSender(std::function<void(PortalWithdrawn)> gaveWay);
 
 // Whether this build has the portal route.
 bool PortalRouteBuilt();

@@ -22,7 +22,7 @@ KeyRouteFacts FactsAtStartup() {
                         UinputUsable(),
                         PortalRouteBuilt(),
                         0,
-                        false,
+                        PortalWithdrawn::No,
                         !Environment("DISPLAY").empty(),
                         ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
     if (PortalWorthAsking(facts)) facts.portalVersion = PortalRemoteDesktopVersion();
@@ -62,7 +62,7 @@ std::unique_ptr<KeyInput> StartKeyInput() {
 void KeyInputRunStarts() {
     // Starting a run never fails: without the keymap, the presses fail on their own, as they would anyway.
     try {
-        if (active) active->Sender().TakeKeymapInForce();
+        if (active) active->RunStarts();
     } catch (const std::exception&) {
     }
 }

@@ -11,6 +11,6 @@ unsigned PortalRemoteDesktopVersion() {
     return 0;
 }
 
-std::unique_ptr<KeySender> NewPortalSender(std::function<void()>) {
+std::unique_ptr<KeySender> NewPortalSender(std::function<void(PortalWithdrawn)>) {
     throw std::runtime_error("this build has no portal route (it needs libei and libportal)");
 }

@@ -17,7 +17,7 @@ namespace {
 // each, sent together, so none is held in between.
 class PortalSender : public KeySender {
   public:
-    explicit PortalSender(std::function<void()> gaveWay)
+    explicit PortalSender(std::function<void(PortalWithdrawn)> gaveWay)
         : gaveWay_(std::move(gaveWay)),
           session_(std::make_unique<PortalSession>([this](int fd) { Connect(fd); }, [this] { GiveWay(); })) {}
 
@@ -42,9 +42,10 @@ class PortalSender : public KeySender {
 
     // The user refused, or the session ended: the sender is done, and says so from the event loop, where
     // its owner may let it go. Its parts go at once, inside their own calls, which touch nothing of them
-    // after.
+    // after. A session that had handed over its keyboard was ended by the desktop, not refused.
     void GiveWay() {
         if (std::exchange(gaveWayTold_, true)) return;
+        how_ = keyboard_ ? PortalWithdrawn::Ended : PortalWithdrawn::Refused;
         keyboard_.reset();
         session_.reset();
         tell_.Set(g_idle_add(TellGaveWay, this));
@@ -54,21 +55,22 @@ class PortalSender : public KeySender {
         auto* self = static_cast<PortalSender*>(data);
         self->tell_.Forget();
         // The owner may let the sender go inside the call: nothing of it is touched after.
-        const std::function<void()> gaveWay = self->gaveWay_;
-        gaveWay();
+        const std::function<void(PortalWithdrawn)> gaveWay = self->gaveWay_;
+        gaveWay(self->how_);
         return G_SOURCE_REMOVE;
     }
 
-    std::function<void()> gaveWay_;
+    std::function<void(PortalWithdrawn)> gaveWay_;
     std::unique_ptr<PortalSession> session_;
     // After the session, so that it goes first.
     std::unique_ptr<EisKeyboard> keyboard_;
     LoopSource tell_;
     bool gaveWayTold_ = false;
+    PortalWithdrawn how_ = PortalWithdrawn::Refused;
 };
 
 } // namespace
 
-std::unique_ptr<KeySender> NewPortalSender(std::function<void()> gaveWay) {
+std::unique_ptr<KeySender> NewPortalSender(std::function<void(PortalWithdrawn)> gaveWay) {
     return std::make_unique<PortalSender>(std::move(gaveWay));
 }

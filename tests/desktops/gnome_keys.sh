@@ -11,6 +11,9 @@
 #                  N and 2N; SIGKILL inside the next press (gdb stops the program as it is about to send
 #                  the key-up through libei, the key-down sent) leaves no key held
 #   second start   the same state folder: no dialog (the kept restore token), and the presses arrive
+#   desktop ends   during a run the desktop ends the program's session (the portal backend stops mutter's
+#                  session, as when the screen locks): the presses stop, exactly one notice; the run stopped
+#                  and started again, its presses arrive again, with no dialog (the kept token)
 #   refusal        a fresh state folder, Escape in the dialog: exactly one notice, the program runs on, and
 #                  with no other way left (no virtual keyboard, no key device, no X display) no key arrives
 # Then it prints the portal route's first-press delay and its gaps over 20 presses at interval 1 (figures,
@@ -280,6 +283,71 @@ second_start() {
   stop_pids "$PROGRAM_KEEPER"
 }
 
+# The RemoteDesktop sessions the portal's GNOME backend holds now, one path a line: one per program asking.
+portal_sessions() {
+  in_session busctl --user tree --list org.freedesktop.impl.portal.desktop.gnome 2>/dev/null |
+    grep -E '^/org/freedesktop/portal/desktop/session/[^/]+/' | sort
+}
+# Sessions not among those of $1, one a line.
+sessions_besides() { comm -13 <(echo "$1") <(portal_sessions); }
+one_session_besides() { [ "$(sessions_besides "$1" | grep -c .)" -eq 1 ]; }
+keyboard_enters() { grep -cE 'wl_keyboard[@#][0-9]+\.enter\(' "$1"; }
+# The client of log $1 has had the keyboard given to it again since it had it $2 times, and holds it.
+focused_anew() { [ "$(keyboard_enters "$1")" -gt "$2" ] && wayland_focused "$1"; }
+# The receiver hides, and mutter gives the focus back to the program (its window or its notice): waits.
+back_to_program() {
+  local enters
+  enters=$(keyboard_enters "$PROGRAM_DEBUG")
+  echo hide >&9
+  wait_for "$STARTUP" focused_anew "$PROGRAM_DEBUG" "$enters"
+}
+
+# The desktop ends the session of a running program; the next start of a run asks the portal again.
+desktop_ends_session() {
+  local reasons="" seen="" others dialogs_before enters notices
+  others=$(portal_sessions)
+  dialogs_before=$(dialogs)
+  start_program state-kept ended
+  wait_for "$STARTUP" program_focused "$PROGRAM_DEBUG" || reasons+=" no program window with the focus;"
+  if [ -z "$reasons" ]; then
+    start_run_into_receiver "$INTERVAL" || reasons+=" the receiver did not get the focus;"
+    wait_for $((STARTUP + 2 * INTERVAL)) releases_since_before 1 || reasons+=" no press before the end;"
+    wait_for "$STARTUP" one_session_besides "$others" || reasons+=" new sessions: $(sessions_besides "$others" | tr '\n' ' ');"
+  fi
+  if [ -z "$reasons" ]; then
+    # mutter lets only the session's maker (the backend) stop it: the backend's own session object ends it,
+    # which stops mutter's session and closes the program's keyboard, as the screen lock does.
+    in_session gdbus call --session --dest org.freedesktop.impl.portal.desktop.gnome \
+      --object-path "$(sessions_besides "$others")" --method org.freedesktop.impl.portal.Session.Close \
+      >"$WORK/close.out" 2>&1 || reasons+=" Close: $(tr '\n' ' ' <"$WORK/close.out");"
+    wait_for "$STARTUP" windows_titled_at_least "$PROGRAM_DEBUG" "$BOX_TITLE" 1 || reasons+=" no notice showed;"
+    # The notice took the focus; the receiver takes it back, and for two intervals after no key arrives.
+    BEFORE=$(($(wc -l <"$LOG") + 1))
+    echo >&9
+    wait_for "$STARTUP" wayland_focused "$WORK/receiver.log" || reasons+=" the receiver did not get the focus;"
+    wait_for $((2 * INTERVAL + 2)) releases_since_before 1 && reasons+=" a key arrived after the end: $(events_of "$BEFORE");"
+    # Return closes the notice, and the focus goes to the main window, on its start button: stop, start.
+    back_to_program || reasons+=" the focus did not come back to the program;"
+    enters=$(keyboard_enters "$PROGRAM_DEBUG")
+    type_keys Return && wait_for "$STARTUP" focused_anew "$PROGRAM_DEBUG" "$enters" ||
+      reasons+=" the notice did not close;"
+    type_keys space space || reasons+=" the typer did not type;"
+    BEFORE=$(($(wc -l <"$LOG") + 1))
+    echo >&9
+    wait_for "$STARTUP" wayland_focused "$WORK/receiver.log" || reasons+=" the receiver did not get the focus;"
+    wait_for $((STARTUP + 4 * INTERVAL)) releases_since_before 2 ||
+      reasons+=" $(since_before | grep -c ' release ') of 2 presses reached the receiver after the new start;"
+    seen=$(events_of "$BEFORE")
+    [ "$seen" = "press $Z_KEY|release $Z_KEY|press $Z_KEY|release $Z_KEY|" ] || reasons+=" the receiver got: $seen;"
+    notices=$(windows_titled "$PROGRAM_DEBUG" "$BOX_TITLE")
+    [ "$notices" -eq 1 ] || reasons+=" $notices notices;"
+  fi
+  [ "$(dialogs)" -eq "$dialogs_before" ] || reasons+=" the portal's dialog showed;"
+  record gnome-ended-session-asked-again-at-next-start "$reasons" "notices: ${notices:-0}; after the new start: $seen"
+  [ -z "$reasons" ] || dump_logs
+  stop_pids "$PROGRAM_KEEPER"
+}
+
 refusal() {
   local reasons="" seen
   program_asks state-refused refusal
@@ -330,6 +398,7 @@ if step "gnome session (mutter, portal, typer) starts" start_session; then
   check "the session's user cannot open /dev/uinput" uinput_closed_to_desk
   first_start
   second_start
+  desktop_ends_session
   refusal
   measure
 fi

@@ -2,7 +2,8 @@
 // <key name> <XKB keycode>". Run on Wayland, it is a native Wayland client of the compositor. With a third
 // argument "shown-on-input" the window shows only when a line arrives on standard input, and shows anew at
 // each line: a compositor that gives a new window the focus (mutter) then gives it to the receiver at a
-// moment of the test's choosing, with no start-up in between.
+// moment of the test's choosing, with no start-up in between. A line "hide" only hides it, and the compositor
+// gives the focus back to the window that had it before.
 #include "epoch_clock.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -59,12 +61,13 @@ int main(int argc, char** argv) {
     input.setEnabled(shownOnInput);
     QObject::connect(&input, &QSocketNotifier::activated, [&window, &input] {
         char buffer[256];
-        if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
             input.setEnabled(false);
             return;
         }
         window.hide();
-        window.show();
+        if (std::string_view(buffer, static_cast<size_t>(got)) != "hide\n") window.show();
     });
     if (!shownOnInput) window.show();
     return QApplication::exec();

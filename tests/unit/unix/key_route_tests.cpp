@@ -13,17 +13,20 @@ constexpr auto Virtual = KeyRoute::VirtualKeyboard;
 constexpr auto Uinput = KeyRoute::Uinput;
 constexpr auto Portal = KeyRoute::Portal;
 
-// The portal as start-up finds it: this build's, the desktop's RemoteDesktop version, a refusal since.
+constexpr auto No = PortalWithdrawn::No;
+
+// The portal as start-up finds it: this build's, the desktop's RemoteDesktop version, a refusal or end since.
 struct PortalFacts {
     bool built;
     unsigned version;
-    bool refused;
+    PortalWithdrawn withdrawn;
 };
-constexpr PortalFacts kNoPortal{true, 0, false};
-constexpr PortalFacts kPortal{true, 2, false};
-constexpr PortalFacts kOldPortal{true, 1, false};
-constexpr PortalFacts kPortalNotBuilt{false, 2, false};
-constexpr PortalFacts kPortalRefused{true, 2, true};
+constexpr PortalFacts kNoPortal{true, 0, No};
+constexpr PortalFacts kPortal{true, 2, No};
+constexpr PortalFacts kOldPortal{true, 1, No};
+constexpr PortalFacts kPortalNotBuilt{false, 2, No};
+constexpr PortalFacts kPortalRefused{true, 2, PortalWithdrawn::Refused};
+constexpr PortalFacts kPortalEnded{true, 2, PortalWithdrawn::Ended};
 
 struct ChoiceCase {
     SessionKind session;
@@ -38,7 +41,7 @@ struct ChoiceCase {
 
 KeyRouteFacts Facts(const ChoiceCase& c) {
     return {c.session,        c.virtualKeyboardOffered, c.uinputUsable, c.portal.built,
-            c.portal.version, c.portal.refused,         c.xDisplay,     c.forced};
+            c.portal.version, c.portal.withdrawn,       c.xDisplay,     c.forced};
 }
 
 TEST(KeyRoute, ChoiceTable) {
@@ -63,6 +66,9 @@ TEST(KeyRoute, ChoiceTable) {
         // The portal said no: what remains, and a notice that says why.
         {Wayland, false, false, kPortalRefused, true, {}, XTest, KeyNotice::PortalRefusedX11ProgramsOnly},
         {Wayland, false, false, kPortalRefused, false, {}, KeyRoute::None, KeyNotice::PortalRefusedNoKeys},
+        // The desktop ended the session: the same routes, with a notice that it will be asked again.
+        {Wayland, false, false, kPortalEnded, true, {}, XTest, KeyNotice::PortalEndedX11ProgramsOnly},
+        {Wayland, false, false, kPortalEnded, false, {}, KeyRoute::None, KeyNotice::PortalEndedNoKeys},
         // A forced route is taken on any session, or none with a notice; never another route instead.
         {Wayland, true, true, kPortal, true, Uinput, Uinput, KeyNotice::None},
         {X11, false, true, kNoPortal, true, Uinput, Uinput, KeyNotice::None},
@@ -79,20 +85,22 @@ TEST(KeyRoute, ChoiceTable) {
         {Wayland, true, true, kPortalNotBuilt, true, Portal, KeyRoute::None,
          KeyNotice::ForcedPortalUnavailable},
         {Wayland, true, true, kPortalRefused, true, Portal, KeyRoute::None, KeyNotice::ForcedPortalRefused},
+        {Wayland, true, true, kPortalEnded, true, Portal, KeyRoute::None, KeyNotice::ForcedPortalEnded},
     };
     for (const auto& c : cases) {
         const KeyRouteChoice choice = ChooseKeyRoute(Facts(c));
         EXPECT_EQ(choice, (KeyRouteChoice{c.route, c.notice}))
             << "session " << int(c.session) << " virtual keyboard " << c.virtualKeyboardOffered << " uinput "
             << c.uinputUsable << " portal " << c.portal.built << "/" << c.portal.version << "/"
-            << c.portal.refused << " X " << c.xDisplay << " forced " << (c.forced ? int(*c.forced) : -1);
+            << int(c.portal.withdrawn) << " X " << c.xDisplay << " forced "
+            << (c.forced ? int(*c.forced) : -1);
     }
 }
 
 // A route whose sender cannot be made after all, or whose desktop withdrew it, gives way to the next one in
 // the order, down to none; a forced one to none with its notice.
 TEST(KeyRoute, ARouteThatFailsGivesWayToTheNext) {
-    KeyRouteFacts facts{Wayland, true, true, true, 2, false, true, {}};
+    KeyRouteFacts facts{Wayland, true, true, true, 2, No, true, {}};
     const KeyRouteChoice expected[] = {{Virtual, KeyNotice::None},
                                        {Uinput, KeyNotice::None},
                                        {Portal, KeyNotice::None},
@@ -104,7 +112,7 @@ TEST(KeyRoute, ARouteThatFailsGivesWayToTheNext) {
         EXPECT_EQ(choice, next) << int(next.route);
         facts = WithoutRoute(facts, choice.route);
     }
-    const KeyRouteFacts forced{Wayland, true, true, true, 2, false, true, Virtual};
+    const KeyRouteFacts forced{Wayland, true, true, true, 2, No, true, Virtual};
     EXPECT_EQ(ChooseKeyRoute(WithoutRoute(forced, Virtual)),
               (KeyRouteChoice{KeyRoute::None, KeyNotice::ForcedVirtualKeyboardUnavailable}));
 }
@@ -112,13 +120,13 @@ TEST(KeyRoute, ARouteThatFailsGivesWayToTheNext) {
 // The portal is asked (over the session bus, which may start it) only where its answer can matter.
 TEST(KeyRoute, ThePortalIsAskedOnlyWhereItCouldBeChosen) {
     const std::pair<KeyRouteFacts, bool> cases[] = {
-        {{Wayland, false, false, true, 0, false, true, {}}, true},
-        {{Wayland, true, false, true, 0, false, true, {}}, false},
-        {{Wayland, false, true, true, 0, false, true, {}}, false},
-        {{X11, false, false, true, 0, false, true, {}}, false},
-        {{Wayland, false, false, false, 0, false, true, {}}, false},
-        {{X11, true, true, true, 0, false, true, Portal}, true},
-        {{Wayland, false, false, true, 0, false, true, XTest}, false},
+        {{Wayland, false, false, true, 0, No, true, {}}, true},
+        {{Wayland, true, false, true, 0, No, true, {}}, false},
+        {{Wayland, false, true, true, 0, No, true, {}}, false},
+        {{X11, false, false, true, 0, No, true, {}}, false},
+        {{Wayland, false, false, false, 0, No, true, {}}, false},
+        {{X11, true, true, true, 0, No, true, Portal}, true},
+        {{Wayland, false, false, true, 0, No, true, XTest}, false},
     };
     for (const auto& [facts, asked] : cases)
         EXPECT_EQ(PortalWorthAsking(facts), asked)
@@ -149,7 +157,10 @@ TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceGiveTheStepThatFi
                                                   {KeyNotice::ForcedPortalUnavailable, false},
                                                   {KeyNotice::PortalRefusedX11ProgramsOnly, true},
                                                   {KeyNotice::PortalRefusedNoKeys, true},
-                                                  {KeyNotice::ForcedPortalRefused, false}};
+                                                  {KeyNotice::ForcedPortalRefused, false},
+                                                  {KeyNotice::PortalEndedX11ProgramsOnly, false},
+                                                  {KeyNotice::PortalEndedNoKeys, false},
+                                                  {KeyNotice::ForcedPortalEnded, false}};
     for (const auto& [notice, aboutDevice] : notices) {
         const std::u16string built = KeyNoticeText(notice, KeyDeviceRule::NotInstalled);
         const std::u16string packaged = KeyNoticeText(notice, KeyDeviceRule::Installed);
@@ -168,13 +179,23 @@ TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceGiveTheStepThatFi
     }
     EXPECT_NE(KeyNoticeText(KeyNotice::X11ProgramsOnly, KeyDeviceRule::NotInstalled).find(u"X11"),
               std::u16string::npos);
-    // After a refusal the user learns that it was the portal, and that it will ask again.
-    for (const KeyNotice notice : {KeyNotice::PortalRefusedX11ProgramsOnly, KeyNotice::PortalRefusedNoKeys,
-                                   KeyNotice::ForcedPortalRefused})
-        EXPECT_NE(
-            KeyNoticeText(notice, KeyDeviceRule::NotInstalled).find(u"远程桌面门户（RemoteDesktop）没有允许"),
-            std::u16string::npos)
+    // After a refusal the user learns that it was the portal, and that it asks again at the next start; after
+    // the desktop ended the session, that it asks again at the next click on the start button.
+    constexpr std::u16string_view refused = u"没有允许本程序发送按键；下次启动本程序时桌面会再次询问";
+    constexpr std::u16string_view ended = u"结束了远程桌面门户（RemoteDesktop）的会话";
+    const std::pair<KeyNotice, std::u16string_view> portalGone[] = {
+        {KeyNotice::PortalRefusedX11ProgramsOnly, refused},
+        {KeyNotice::PortalRefusedNoKeys, refused},
+        {KeyNotice::ForcedPortalRefused, refused},
+        {KeyNotice::PortalEndedX11ProgramsOnly, ended},
+        {KeyNotice::PortalEndedNoKeys, ended},
+        {KeyNotice::ForcedPortalEnded, ended}};
+    for (const auto& [notice, why] : portalGone) {
+        const std::u16string text = KeyNoticeText(notice, KeyDeviceRule::NotInstalled);
+        EXPECT_NE(text.find(why), std::u16string::npos) << int(notice);
+        EXPECT_EQ(text.find(u"下次点击“开始执行”时会再次询问桌面") != std::u16string::npos, why == ended)
             << int(notice);
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The routes' owner with stand-in routes: a route that fails to set up gives way to the next, the portal
-// gives way while the program runs, and each route is made at most once.
+// gives way while the program runs, each route is made at most once, and only a portal session the desktop
+// ended is made again, at a run's start.
 #include "key_routes.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,7 +39,7 @@ struct StandIns {
     std::string made{};  // in the order asked
     std::string alive{}; // the senders not yet let go
     std::string pressedOn{};
-    std::function<void()> portalGaveWay{};
+    std::function<void(PortalWithdrawn)> portalGaveWay{};
 };
 
 class StandInSender : public KeySender {
@@ -64,7 +66,7 @@ std::unique_ptr<KeySender> Make(StandIns& standIns, KeyRoute route) {
 KeyRouteMakers MakersOf(StandIns& standIns) {
     return {[&] { return Make(standIns, KeyRoute::VirtualKeyboard); },
             [&] { return Make(standIns, KeyRoute::Uinput); },
-            [&](std::function<void()> gaveWay) {
+            [&](std::function<void(PortalWithdrawn)> gaveWay) {
                 standIns.portalGaveWay = std::move(gaveWay);
                 return Make(standIns, KeyRoute::Portal);
             },
@@ -83,9 +85,10 @@ char PressedOn(KeyRoutes& routes, StandIns& standIns) {
 }
 
 constexpr auto Wayland = SessionKind::Wayland;
+constexpr auto No = PortalWithdrawn::No;
 
 // A Wayland desktop that offers every route: the virtual keyboard, the key device, the portal and XWayland.
-constexpr KeyRouteFacts kEveryRoute{Wayland, true, true, true, 2, false, true, {}};
+constexpr KeyRouteFacts kEveryRoute{Wayland, true, true, true, 2, No, true, {}};
 
 KeyRouteFacts Forced(KeyRoute route) {
     KeyRouteFacts facts = kEveryRoute;
@@ -111,10 +114,10 @@ TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
         {kEveryRoute, "VUPX", "VUPX", '-', PortalRefusedNoKeys},
         {kEveryRoute, "VUPX", "VUPX", '-', PortalRefusedNoKeys, KeyDeviceRule::Installed},
         // Without the portal, the notice says what is missing rather than what was refused.
-        {{Wayland, true, true, false, 0, false, true, {}}, "VU", "VUX", 'X', X11ProgramsOnly},
-        {{Wayland, true, true, false, 0, false, false, {}}, "VU", "VU", '-', NoKeys},
+        {{Wayland, true, true, false, 0, No, true, {}}, "VU", "VUX", 'X', X11ProgramsOnly},
+        {{Wayland, true, true, false, 0, No, false, {}}, "VU", "VU", '-', NoKeys},
         // On X11 XTest is the only route: tried once.
-        {{SessionKind::X11, true, true, true, 2, false, true, {}}, "X", "X", '-', None},
+        {{SessionKind::X11, true, true, true, 2, No, true, {}}, "X", "X", '-', None},
         // A forced route that fails leaves none, with its notice, and no other route is made.
         {Forced(KeyRoute::VirtualKeyboard), "V", "V", '-', ForcedVirtualKeyboardUnavailable},
         {Forced(KeyRoute::Uinput), "U", "U", '-', ForcedUinputUnavailable},
@@ -135,20 +138,33 @@ TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
     }
 }
 
+// The portal's own call, as its sender makes it: a copy, since the sender goes inside it.
+void PortalGivesWay(const StandIns& standIns, PortalWithdrawn how) {
+    const std::function<void(PortalWithdrawn)> gaveWay = standIns.portalGaveWay;
+    gaveWay(how);
+}
+
 TEST(KeyRoutes, ThePortalGivingWayWhileRunningTellsOnceAndTheNextRouteTakesTheNextPress) {
     struct Case {
         KeyRouteFacts facts;
         std::string failing;
+        PortalWithdrawn how;
         std::string made; // by the end
         char next;
         KeyNotice notice;
     };
+    constexpr auto Refused = PortalWithdrawn::Refused;
+    constexpr auto Ended = PortalWithdrawn::Ended;
     const Case cases[] = {
         // The routes that failed at start-up are not asked again.
-        {kEveryRoute, "VU", "VUPX", 'X', PortalRefusedX11ProgramsOnly},
-        {{Wayland, false, false, true, 2, false, false, {}}, "", "P", '-', PortalRefusedNoKeys},
-        {{Wayland, false, false, true, 2, false, true, {}}, "X", "PX", '-', PortalRefusedNoKeys},
-        {Forced(KeyRoute::Portal), "", "P", '-', ForcedPortalRefused},
+        {kEveryRoute, "VU", Refused, "VUPX", 'X', PortalRefusedX11ProgramsOnly},
+        {{Wayland, false, false, true, 2, No, false, {}}, "", Refused, "P", '-', PortalRefusedNoKeys},
+        {{Wayland, false, false, true, 2, No, true, {}}, "X", Refused, "PX", '-', PortalRefusedNoKeys},
+        {Forced(KeyRoute::Portal), "", Refused, "P", '-', ForcedPortalRefused},
+        // An ended session takes the same routes, and says that the next run asks again.
+        {kEveryRoute, "VU", Ended, "VUPX", 'X', PortalEndedX11ProgramsOnly},
+        {{Wayland, false, false, true, 2, No, false, {}}, "", Ended, "P", '-', PortalEndedNoKeys},
+        {Forced(KeyRoute::Portal), "", Ended, "P", '-', ForcedPortalEnded},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "failing " << c.failing << ", notice " << int(c.notice));
@@ -159,14 +175,75 @@ TEST(KeyRoutes, ThePortalGivingWayWhileRunningTellsOnceAndTheNextRouteTakesTheNe
         EXPECT_EQ(routes.Notice(), u"");
         ASSERT_EQ(PressedOn(routes, standIns), 'P');
 
-        // The portal's own call, as its sender makes it: a copy, since the sender goes inside it.
-        const std::function<void()> gaveWay = standIns.portalGaveWay;
-        gaveWay();
+        PortalGivesWay(standIns, c.how);
         EXPECT_EQ(told, std::vector{KeyNoticeText(c.notice, KeyDeviceRule::NotInstalled)});
         EXPECT_EQ(standIns.alive.find('P'), std::string::npos);
         EXPECT_EQ(PressedOn(routes, standIns), c.next);
         EXPECT_EQ(standIns.made, c.made);
     }
+}
+
+// What the routes of a desktop with the portal and XWayland only did over a few runs: the routes made, where
+// each run's first press went, and the notices told.
+struct Runs {
+    std::string made;
+    std::string pressedOn;
+    std::vector<std::u16string> told;
+};
+
+// The portal gives way as `how` while the program runs; then runs start `runs` times. A portal made again
+// gives way as `againGivesWay` says before the run's first press, where it says; it cannot be made at all
+// where `remakeFails`.
+Runs RunsAfter(PortalWithdrawn how, int runs, std::optional<PortalWithdrawn> againGivesWay = {},
+               bool remakeFails = false) {
+    StandIns standIns{};
+    KeyRoutes routes({Wayland, false, false, true, 2, No, true, {}}, MakersOf(standIns));
+    Runs seen{};
+    routes.OnLaterNotice([&](const std::u16string& text) { seen.told.push_back(text); });
+    PortalGivesWay(standIns, how);
+    if (remakeFails) standIns.failing = "P";
+    for (int run = 0; run < runs; ++run) {
+        routes.RunStarts();
+        // The new portal's question is answered before the run's first press.
+        if (againGivesWay && standIns.alive == "P") PortalGivesWay(standIns, *againGivesWay);
+        seen.pressedOn += PressedOn(routes, standIns);
+    }
+    seen.made = standIns.made;
+    return seen;
+}
+
+std::u16string Told(KeyNotice notice) {
+    return KeyNoticeText(notice, KeyDeviceRule::NotInstalled);
+}
+
+TEST(KeyRoutes, ASessionTheDesktopEndedIsAskedForAgainAtTheNextRunsStartOnce) {
+    const Runs seen = RunsAfter(PortalWithdrawn::Ended, 3);
+    EXPECT_EQ(seen.made, "PXP");
+    EXPECT_EQ(seen.pressedOn, "PPP");
+    EXPECT_EQ(seen.told, std::vector{Told(PortalEndedX11ProgramsOnly)});
+}
+
+TEST(KeyRoutes, ARefusalStandsOverTheRunsThatFollow) {
+    const Runs seen = RunsAfter(PortalWithdrawn::Refused, 3);
+    EXPECT_EQ(seen.made, "PX");
+    EXPECT_EQ(seen.pressedOn, "XXX");
+    EXPECT_EQ(seen.told, std::vector{Told(PortalRefusedX11ProgramsOnly)});
+}
+
+// Asking again fails as the portal cannot be made, or as the user refuses the question: one notice says so,
+// and the runs after do not ask again.
+TEST(KeyRoutes, AskingAgainThatFailsTellsOnceAndIsNotRepeated) {
+    const Runs unmade = RunsAfter(PortalWithdrawn::Ended, 3, {}, true);
+    EXPECT_EQ(unmade.made, "PXPX");
+    EXPECT_EQ(unmade.pressedOn, "XXX");
+    EXPECT_EQ(unmade.told,
+              (std::vector{Told(PortalEndedX11ProgramsOnly), Told(PortalRefusedX11ProgramsOnly)}));
+
+    const Runs refused = RunsAfter(PortalWithdrawn::Ended, 3, PortalWithdrawn::Refused);
+    EXPECT_EQ(refused.made, "PXPX");
+    EXPECT_EQ(refused.pressedOn, "XXX");
+    EXPECT_EQ(refused.told,
+              (std::vector{Told(PortalEndedX11ProgramsOnly), Told(PortalRefusedX11ProgramsOnly)}));
 }
 
 } // namespace
