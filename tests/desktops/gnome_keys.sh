@@ -280,6 +280,9 @@ program_asks() {
 # cat into a file of the user's home without line editing, so that the file holds each key's character as it
 # came: a key held shows there as a run of repeats.
 CAT_INTO='stty -icanon min 1 && exec cat >'
+# The program of the last run and its first gap; empty until a case has them.
+APP_PID=""
+GAP=""
 chars_in() { wc -c 2>/dev/null <"$ROOT$DESK_HOME/$1" || echo 0; }
 chars_at_least() { [ "$(chars_in "$1")" -ge "$2" ]; }
 text_of() { cat "$ROOT$DESK_HOME/$1" 2>/dev/null; }
