@@ -1,31 +1,36 @@
 #!/usr/bin/env bash
-# GNOME's way for keys into Wayland windows, headless, in a fresh Debian 13 root (cached, debian13.sh):
-# mutter with a virtual monitor and no X, a session bus, xdg-desktop-portal with its GNOME backend, all as an
-# unprivileged user, who cannot open the kernel's key device. The real program of the Debian 13 build, not
-# forced, must take the RemoteDesktop portal with libei:
+# GNOME's way for keys into Wayland windows, as its users run it, headless, in a fresh Debian 13 root (cached,
+# debian13.sh): GNOME Shell with a virtual monitor and XWayland, a session bus, stand-ins for the system
+# services it asks for, xdg-desktop-portal with its GNOME backend, all as an unprivileged user, who cannot
+# open the kernel's key device. The real program of the Debian 13 build, not forced, must take the
+# RemoteDesktop portal with libei:
 #
 #   bash tests/desktops/gnome_keys.sh
 #
 #   first start    the portal's dialog shows; answered as a person would (Alt+I allows remote interaction,
-#                  Alt+S shares), the focus comes back to the program; its presses reach a receiver at ticks
-#                  N and 2N; SIGKILL inside the next press (gdb stops the program as it is about to send
-#                  the key-up through libei, the key-down sent) leaves no key held
-#   second start   the same state folder: no dialog (the kept restore token), and the presses arrive
+#                  Alt+S shares), the focus comes back to the program; its presses reach GNOME Console (GTK 4)
+#                  at ticks N and 2N; SIGKILL inside the next press (gdb stops the program as it is about to
+#                  send the key-up through libei, the key-down sent) leaves no key held there
+#   second start   the same state folder: no dialog (the kept restore token); the presses reach xterm
+#                  through XWayland, and SIGKILL inside a press leaves no key held there either
 #   desktop ends   during a run the desktop ends the program's session (the portal backend stops mutter's
 #                  session, as when the screen locks): the presses stop, exactly one notice; the run stopped
 #                  and started again, its presses arrive again, with no dialog (the kept token)
 #   refusal        a fresh state folder, Escape in the dialog: exactly one notice, the program runs on, and
 #                  with no other way left (no virtual keyboard, no key device, no X display) no key arrives
 # Then it prints the portal route's first-press delay and its gaps over 20 presses at interval 1 (figures,
-# not checked).
+# not checked). Screenshots, by the Shell itself: build/screenshots/gnome-dialog.png (the dialog as it first
+# shows) and gnome-window.png (the program's window).
 #
-# The tests' own typer types through mutter's own remote desktop, as a person at the keyboard; a Qt Wayland
-# receiver of the tests' own, shown after the start click, takes the focus (mutter gives it to a new window)
-# and records what arrives. Windows, titles and the keyboard focus show in the clients' own WAYLAND_DEBUG
-# logs: the program's, the receiver's, and the portal backend's for its dialog. Counts and order within
-# generous windows only. Runs the programs of the Debian 13 build (build/debian13, which
-# tests/desktops/debian13_build.sh makes) in a fresh root of the one the build was made in. Needs root
-# (chroot) and, until the root is cached in /var/cache/timedkey, the package registry.
+# The tests' own typer types through mutter's own remote desktop, as a person at the keyboard. Console and
+# xterm, started after the start click, take the focus (the Shell gives it to a new window) and run cat into
+# a file, which tells what they got. For the figures alone a Qt Wayland receiver of the tests' own records
+# what arrives with its times. Windows, titles and the keyboard
+# focus show in the clients' own WAYLAND_DEBUG logs: the program's, Console's, the receiver's, and the portal
+# backend's for its dialog; xterm's focus in XWayland. Counts and order within generous windows only. Runs
+# the programs of the Debian 13 build (build/debian13, which tests/desktops/debian13_build.sh makes) in a
+# fresh root of the one the build was made in. Needs root (chroot) and, until the root is cached in
+# /var/cache/timedkey, the package registry.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/debian13.sh
@@ -34,13 +39,10 @@ cd "$(dirname "$0")/../.." || exit 2
 
 # Seconds for a server, a window or the typer; the machine is shared and loaded.
 STARTUP=60
-# Every fifth tick: the receiver has the focus well before the first press, and the presses' gap tells N
-# from one tick (gaps_match_interval).
+# Every fifth tick: the presses' gap tells N from one tick (gaps_match_interval).
 INTERVAL=5
-# The program's entry presses the key that types "z"; the receiver records it as XKB keycode KEY_Z + 8.
+# The program's entry presses the key that types "z".
 ENTRY='z=90;'
-Z_KEY="Z 52"
-X_KEY="X 53"
 BIN=$DEBIAN13_BUILD/tests/e2e
 # Where the build's program, receiver and typer go in the root.
 TOOLS=/usr/local/bin
@@ -99,28 +101,92 @@ in_session() {
   fi
 }
 session_up() { [ -S "$ROOT$RUNTIME/wayland-0" ] && [ -S "$ROOT$RUNTIME/bus" ]; }
-# Asks the bus without starting anything: a look that activated a service would race the one started here.
-bus_has_name() {
-  in_session gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+# Asks bus $1 (--session, --system) whether name $2 has an owner, through command "${@:3}" (in_session, say),
+# without starting anything: a look that activated a service would race the one started here.
+name_owned() {
+  "${@:3}" gdbus call "$1" --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner "$2" 2>/dev/null | grep -q true
 }
+bus_has_name() { name_owned --session "$1" in_session; }
 portal_offers_remote_desktop() {
   in_session gdbus introspect --session --dest org.freedesktop.portal.Desktop \
     --object-path /org/freedesktop/portal/desktop 2>/dev/null | grep -q 'interface org.freedesktop.portal.RemoteDesktop'
 }
 typer_ready() { grep -q '^ready' "$WORK/typer.out"; }
+# GNOME Shell dies at start-up without a system bus: stand-ins (python3-dbusmock) for the login sessions, the
+# authority and the accounts it asks there, as root, in namespaces of their own (no one asks this bus for a
+# caller's process).
+system_bus_has() { name_owned --system "$1" in_root "$DEBIAN13" "$ROOT"; }
+start_system_bus() {
+  # The packages of the real services, which would let them own their names, are not there.
+  cat >"$ROOT/etc/dbus-1/system.d/timedkey-stand-ins.conf" <<'CONF'
+<busconfig>
+  <policy user="root">
+    <allow own="org.freedesktop.login1"/>
+    <allow own="org.freedesktop.PolicyKit1"/>
+    <allow own="org.freedesktop.Accounts"/>
+  </policy>
+  <policy context="default">
+    <allow send_destination="org.freedesktop.login1"/>
+    <allow send_destination="org.freedesktop.PolicyKit1"/>
+    <allow send_destination="org.freedesktop.Accounts"/>
+  </policy>
+</busconfig>
+CONF
+  in_root "$DEBIAN13" "$ROOT" sh -c 'mkdir -p /run/dbus && dbus-daemon --system --fork --nopidfile &&
+    python3 -m dbusmock --system --template logind & python3 -m dbusmock --system --template polkitd &
+    exec python3 -m dbusmock --system org.freedesktop.Accounts /org/freedesktop/Accounts org.freedesktop.Accounts' \
+    >"$WORK/system-bus.log" 2>&1 &
+  PIDS+=("$!")
+  local name
+  for name in org.freedesktop.login1 org.freedesktop.PolicyKit1 org.freedesktop.Accounts; do
+    wait_for "$STARTUP" system_bus_has "$name" || { echo "system bus: no $name: $(tail -n 3 "$WORK/system-bus.log")"; return 1; }
+  done
+}
+# A session's first start, as a user's first log-in would not be: no welcome tour, no idle blank or lock. A
+# key's repeat starts after 3 s, longer than gdb holds the program inside a press, so that a repeat tells a key
+# held after the kill.
+SHELL_SETTINGS=(
+  "org.gnome.shell welcome-dialog-last-shown-version '999'" "org.gnome.desktop.session idle-delay 0"
+  "org.gnome.desktop.screensaver lock-enabled false" "org.gnome.desktop.peripherals.keyboard delay 3000"
+)
+overview_hidden() {
+  in_session gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell --method \
+    org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null | grep -q false
+}
+# The overview opens at start-up and holds the keyboard: Escape leaves it, once the Shell listens.
+leave_overview() {
+  local _
+  for _ in 1 2 3 4 5; do
+    type_keys Escape && wait_for 10 overview_hidden && return 0
+  done
+  return 1
+}
+# XWayland's display and its key, as the Shell gives them to the X programs it starts.
+x_display_known() {
+  X_DISPLAY=$(grep -oE 'Using public X11 display :[0-9]+' "$WORK/shell.log" | grep -oE ':[0-9]+$')
+  X_AUTHORITY=$(find "$ROOT$RUNTIME" -maxdepth 1 -name '.mutter-Xwaylandauth.*' -printf "$RUNTIME/%f" -quit)
+  [ -n "$X_DISPLAY" ] && [ -n "$X_AUTHORITY" ]
+}
 start_session() {
-  local keeper
-  in_session dbus-run-session --config-file=/etc/timedkey-session-bus.conf -- \
-    mutter --headless --wayland --no-x11 --virtual-monitor 1280x800 >"$WORK/mutter.log" 2>&1 &
+  local keeper setting
+  start_system_bus || return 1
+  # The Shell asks the portal at start-up, and the bus would start it and its backend then, before mutter's
+  # service channel is there (see below): they start here, by hand, only.
+  rm "$ROOT"/usr/share/dbus-1/services/org.freedesktop.{portal.Desktop,impl.portal.desktop.gnome}.service
+  in_session dbus-run-session --config-file=/etc/timedkey-session-bus.conf -- sh -c \
+    "$(for setting in "${SHELL_SETTINGS[@]}"; do echo "gsettings set $setting &&"; done)
+    exec env GNOME_SHELL_SESSION_MODE=user NO_AT_BRIDGE=1 gnome-shell --headless --wayland --virtual-monitor 1280x800" \
+    >"$WORK/shell.log" 2>&1 &
   keeper=$!
   PIDS+=("$keeper")
   wait_for "$STARTUP" pgrep -P "$keeper" >/dev/null || { echo "no session"; return 1; }
   SESSION_INIT=$(pgrep -P "$keeper")
   # The backend takes its Wayland connection from mutter's service channel, which lets it bind what mutter
   # keeps for the portal; started before that, it connects as a plain client and mutter drops it.
-  if ! wait_for "$STARTUP" session_up || ! wait_for "$STARTUP" bus_has_name org.gnome.Mutter.ServiceChannel; then
-    echo "mutter: $(tail -n 5 "$WORK/mutter.log")"
+  if ! wait_for "$STARTUP" session_up || ! wait_for "$STARTUP" bus_has_name org.gnome.Mutter.ServiceChannel ||
+    ! wait_for "$STARTUP" x_display_known; then
+    echo "gnome-shell: $(tail -n 5 "$WORK/shell.log")"
     return 1
   fi
   # The backend's own Wayland log shows its dialog.
@@ -136,6 +202,7 @@ start_session() {
   fi
   run_typer in_session "$TOOLS/mutter_typer"
   wait_for "$STARTUP" typer_ready || { echo "typer: $(cat "$WORK/typer.out")"; return 1; }
+  leave_overview || { echo "the overview stayed: $(tail -n 3 "$WORK/shell.log")"; return 1; }
   # One receiver for all cases, shown anew (so focused) at each line on descriptor 9.
   LOG=$ROOT$DESK_HOME/keys.log
   mkfifo "$WORK/receiver.in"
@@ -212,75 +279,125 @@ program_asks() {
   fi
 }
 
+# --- The programs that take the keys: GNOME's own terminal (GTK 4) and xterm through XWayland, each running
+# cat into a file of the user's home without line editing, so that the file holds each key's character as it
+# came: a key held shows there as a run of repeats.
+CAT_INTO='stty -icanon min 1 && exec cat >'
+# The program of the last run and its first gap; empty until a case has them.
+APP_PID=""
+GAP=""
+chars_in() { wc -c 2>/dev/null <"$ROOT$DESK_HOME/$1" || echo 0; }
+chars_at_least() { [ "$(chars_in "$1")" -ge "$2" ]; }
+text_of() { cat "$ROOT$DESK_HOME/$1" 2>/dev/null; }
+console_focused() { wayland_focused "$WORK/console.log"; }
+in_x() { in_session env DISPLAY="$X_DISPLAY" XAUTHORITY="$X_AUTHORITY" "$@"; }
+xterm_focused() { [ "$(in_x xdotool getwindowfocus getwindowname 2>/dev/null)" = keys-xterm ]; }
+# Each starts its program with cat into file $1 and sets APP_PID and APP_FOCUSED, the look for its focus.
+start_console() {
+  in_session env WAYLAND_DEBUG=client kgx -- sh -c "$CAT_INTO$DESK_HOME/$1" >"$WORK/console.log" 2>&1 &
+  APP_PID=$!
+  APP_FOCUSED=console_focused
+}
+start_xterm() {
+  # Its face through fontconfig: the root has no X core fonts.
+  in_x xterm -T keys-xterm -fa Monospace -e sh -c "$CAT_INTO$DESK_HOME/$1" >"$WORK/xterm.log" 2>&1 &
+  APP_PID=$!
+  APP_FOCUSED=xterm_focused
+}
+# As a person: interval $1, the entry, the start button; then program $2 (start_console, start_xterm) shows,
+# takes the focus and runs cat into file $3.
+start_run_into() {
+  type_keys ctrl+a "$1" Tab "$ENTRY" Tab space || return 1
+  "$2" "$3"
+  PIDS+=("$APP_PID")
+  wait_for "$STARTUP" "$APP_FOCUSED" && wait_for "$STARTUP" test -e "$ROOT$DESK_HOME/$3"
+}
+# The first two presses into file $1 typed "zz", N s apart; adds to the caller's reasons, sets GAP (ms).
+presses_at_ticks() {
+  local first
+  GAP=""
+  wait_for $((STARTUP + 2 * INTERVAL)) chars_at_least "$1" 1 || { reasons+=" no press reached $1;"; return; }
+  first=${EPOCHREALTIME/[.,]/}
+  wait_for $((2 * INTERVAL + 3)) chars_at_least "$1" 2 || reasons+=" one press only;"
+  GAP=$(((${EPOCHREALTIME/[.,]/} - first) / 1000))
+  [ "$(text_of "$1")" = zz ] || reasons+=" $1 holds: $(text_of "$1");"
+  gaps_match_interval "$GAP" "$INTERVAL" || reasons+=" presses ${GAP}ms apart, expected $((INTERVAL * 1000));"
+}
+# Inside the next press into file $1: gdb stops the program as it is about to send that press's key-up
+# through libei, whose key-down it has sent (libei writes each event as it comes: no message carries both),
+# and it is killed there. Then no key repeats in the file past the repeat delay, and the typer's x arrives
+# once after the presses' characters. Adds to the caller's kill_reasons.
+kill_inside_press() {
+  local had
+  had=$(chars_in "$1")
+  attach_stopped_in_press "$PROGRAM_PID" ei_device_keyboard_key "$WORK/gdb.out"
+  wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press ||
+    kill_reasons+=" the program never stopped at a key-up (gdb: $(tail -n 3 "$WORK/gdb.out" | tr '\n' '|'));"
+  # Its death by SIGKILL is the point: bash need not announce it.
+  disown "$PROGRAM_KEEPER"
+  kill -KILL "$PROGRAM_PID"
+  let_gdb_end || kill_reasons+=" gdb did not end;"
+  wait_for 30 gone "$PROGRAM_KEEPER" || kill_reasons+=" the program outlived SIGKILL;"
+  wait_for 10 chars_at_least "$1" $((had + 1)) || kill_reasons+=" the key-down before the stop did not arrive;"
+  # A negative: a key left down would repeat 3 s after its key-down.
+  wait_for 6 chars_at_least "$1" $((had + 2)) && kill_reasons+=" a key repeated: it was held;"
+  type_keys x || kill_reasons+=" the typer did not type;"
+  wait_for "$STARTUP" grep -qs x "$ROOT$DESK_HOME/$1" || kill_reasons+=" the typer's x did not arrive;"
+  KILL_SEEN=$(text_of "$1")
+  [ "$KILL_SEEN" = "$(printf "%$((had + 1))s" "" | tr ' ' z)x" ] || kill_reasons+=" $1 holds: $KILL_SEEN;"
+  stop_pids "$APP_PID"
+}
+# A full-screen picture of the session, as build/screenshots/$1. The Shell takes one only for a caller that
+# owns a name it trusts, as GNOME's own screenshot tool does.
+shell_screenshot() {
+  in_session python3 -c 'import sys, dbus
+bus = dbus.SessionBus()
+bus.request_name("org.gnome.Screenshot")
+shell = bus.get_object("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot")
+done, _ = shell.Screenshot(False, False, sys.argv[1], dbus_interface="org.gnome.Shell.Screenshot")
+sys.exit(0 if done else 1)' "$DESK_HOME/$1" >>"$WORK/screenshot.log" 2>&1 &&
+    mkdir -p build/screenshots && cp "$ROOT$DESK_HOME/$1" "build/screenshots/$1"
+}
+
 first_start() {
-  local reasons="" kill_reasons="" seen gaps at_stop=""
+  local reasons="" kill_reasons=""
   program_asks state-kept first
   if [ -z "$reasons" ]; then
+    wait_for "$STARTUP" backend_drew_since_input && shell_screenshot gnome-dialog.png ||
+      reasons+=" no screenshot of the dialog ($(tail -n 1 "$WORK/screenshot.log"));"
     # Alt+I allows remote interaction, which makes Share (Alt+S) usable.
     type_into_dialog alt+i alt+s || reasons+=" the typer did not type;"
     # Share once more where the dialog stayed: a person would.
     wait_for 20 wayland_focused "$PROGRAM_DEBUG" || type_into_dialog alt+s
     wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" ||
       reasons+=" the focus did not come back to the program;"
+    shell_screenshot gnome-window.png || reasons+=" no screenshot of the window;"
   fi
   record gnome-first-start-asks "$reasons" "the portal's dialog, answered with Alt+I, Alt+S"
   [ -z "$reasons" ] || { dump_logs; return; }
 
-  start_run_into_receiver "$INTERVAL" || reasons+=" the receiver did not get the focus;"
-  wait_for $((STARTUP + 4 * INTERVAL)) releases_since_before 2 ||
-    reasons+=" $(since_before | grep -c ' release ') of 2 presses reached the receiver;"
-  seen=$(since_before | head -n 4 | awk '{ print $2, $3, $4 }' | tr '\n' '|')
-  [ "$seen" = "press $Z_KEY|release $Z_KEY|press $Z_KEY|release $Z_KEY|" ] || reasons+=" the receiver got: $seen;"
-  gaps=$(press_gaps "$BEFORE")
-  gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
-  record gnome-portal-presses-at-ticks "$reasons" "receiver: $seen press gaps (ms): $gaps"
-
-  # Inside the next press: gdb stops the program as it is about to send that press's key-up through libei,
-  # whose key-down it has sent (libei writes each event as it comes: no message carries both), and it is
-  # killed there. Its death by SIGKILL is the point: bash need not announce it.
-  attach_stopped_in_press "$PROGRAM_PID" ei_device_keyboard_key "$WORK/gdb.out"
-  if wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press; then
-    wait_for 10 keys_down "$BEFORE" -eq 1 || kill_reasons+=" stopped, but the receiver has no key down;"
-    at_stop=$(events_of "$BEFORE")
-    disown "$PROGRAM_KEEPER"
-    kill -KILL "$PROGRAM_PID"
-    let_gdb_end || kill_reasons+=" gdb did not end;"
-  else
-    kill_reasons+=" the program never stopped at a key-up (gdb: $(tail -n 3 "$WORK/gdb.out" | tr '\n' '|'));"
-    disown "$PROGRAM_KEEPER"
-    kill -KILL "$PROGRAM_PID"
-  fi
-  wait_for 30 gone "$PROGRAM_KEEPER" || kill_reasons+=" the program outlived SIGKILL;"
-  # The session goes with the program, and mutter releases what its keyboard held.
-  wait_for 10 keys_down "$BEFORE" -eq 0 || kill_reasons+=" the key the program held down was never released;"
-
-  # Every press has its release, and the typer's next key arrives as one press and release of its own.
-  BEFORE=$(($(wc -l <"$LOG") + 1))
-  type_keys x || kill_reasons+=" the typer did not type;"
-  wait_for "$STARTUP" releases_since_before 1 || kill_reasons+=" the typer's x did not arrive;"
-  seen=$(events_of "$BEFORE")
-  [ "$seen" = "press $X_KEY|release $X_KEY|" ] || kill_reasons+=" after the kill the typer's x gave: $seen;"
-  [ "$(grep -c ' press ' "$LOG")" = "$(grep -c ' release ' "$LOG")" ] || kill_reasons+=" a press without release;"
-  ! grep -q -- '-repeat' "$LOG" || kill_reasons+=" a key repeated: it was held;"
-  record gnome-sigkill-inside-a-press-leaves-no-key-held "$reasons$kill_reasons" "at the stop: ${at_stop}then the typer's x: $seen"
+  start_run_into "$INTERVAL" start_console console.txt || reasons+=" GNOME Console did not get the focus;"
+  presses_at_ticks console.txt
+  record gnome-portal-presses-into-console-at-ticks "$reasons" "GNOME Console's cat: $(text_of console.txt), ${GAP}ms apart"
+  kill_inside_press console.txt
+  record gnome-sigkill-inside-a-press-into-console-leaves-no-key-held "$reasons$kill_reasons" \
+    "then the typer's x: $KILL_SEEN"
 }
 
 second_start() {
-  local reasons="" seen dialogs_before
+  local reasons="" kill_reasons="" dialogs_before
   dialogs_before=$(dialogs)
   start_program state-kept second
   wait_for "$STARTUP" program_focused "$PROGRAM_DEBUG" || reasons+=" no program window with the focus;"
   if [ -z "$reasons" ]; then
-    start_run_into_receiver "$INTERVAL" || reasons+=" the receiver did not get the focus;"
-    wait_for $((STARTUP + 4 * INTERVAL)) releases_since_before 2 ||
-      reasons+=" $(since_before | grep -c ' release ') of 2 presses reached the receiver;"
-    seen=$(events_of "$BEFORE")
-    [ "$seen" = "press $Z_KEY|release $Z_KEY|press $Z_KEY|release $Z_KEY|" ] || reasons+=" the receiver got: $seen;"
+    start_run_into "$INTERVAL" start_xterm xterm.txt || reasons+=" xterm did not get the focus ($(tail -n 2 "$WORK/xterm.log" | tr '\n' '|'));"
+    presses_at_ticks xterm.txt
   fi
   [ "$(dialogs)" -eq "$dialogs_before" ] || reasons+=" the portal's dialog showed again;"
-  record gnome-second-start-kept-token "$reasons" "no dialog; receiver: $seen"
-  [ -z "$reasons" ] || dump_logs
-  stop_pids "$PROGRAM_KEEPER"
+  record gnome-second-start-kept-token-presses-into-xterm "$reasons" "no dialog; xterm's cat: $(text_of xterm.txt), ${GAP}ms apart"
+  [ -z "$reasons" ] || { dump_logs; stop_pids "$PROGRAM_KEEPER"; return; }
+  kill_inside_press xterm.txt
+  record gnome-sigkill-inside-a-press-into-xterm-leaves-no-key-held "$kill_reasons" "then the typer's x: $KILL_SEEN"
 }
 
 # The RemoteDesktop sessions the portal's GNOME backend holds now, one path a line: one per program asking.
@@ -356,16 +473,16 @@ refusal() {
     wait_for "$STARTUP" windows_titled_at_least "$PROGRAM_DEBUG" "$BOX_TITLE" 1 || reasons+=" no notice showed;"
     # The notice holds the focus; Return closes it, as its only button.
     wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" && type_keys Return
-    start_run_into_receiver 1 || reasons+=" the receiver did not get the focus;"
-    # A negative: the run has had three ticks, each of which would have pressed.
-    wait_for $((3 + 2)) releases_since_before 1 && reasons+=" a key arrived: $(events_of "$BEFORE");"
+    start_run_into 1 start_xterm refused.txt || reasons+=" xterm did not get the focus ($(tail -n 2 "$WORK/xterm.log" | tr '\n' '|'));"
+    # A negative: the run has had three ticks more, each of which would have pressed.
+    wait_for $((3 + 2)) chars_at_least refused.txt 1 && reasons+=" xterm got: $(text_of refused.txt);"
     gone "$PROGRAM_KEEPER" && reasons+=" the program ended;"
     seen=$(windows_titled "$PROGRAM_DEBUG" "$BOX_TITLE")
     [ "$seen" -eq 1 ] || reasons+=" $seen notices;"
   fi
   record gnome-refusal-one-notice-no-keys "$reasons" "notices: ${seen:-0}"
   [ -z "$reasons" ] || dump_logs
-  stop_pids "$PROGRAM_KEEPER"
+  stop_pids "$PROGRAM_KEEPER" "$APP_PID"
 }
 windows_titled_at_least() { [ "$(windows_titled "$1" "$2")" -ge "$3" ]; }
 
@@ -386,15 +503,15 @@ measure() {
 # What the processes said, for a failed case.
 dump_logs() {
   local file
-  for file in "$PROGRAM_DEBUG" "$WORK/backend.log" "$WORK/receiver.log"; do
-    echo "  ${file##*/}: $(grep -E 'set_title|wl_keyboard[@#][0-9]+\.(enter|leave)|get_toplevel' "$file" |
+  for file in "$PROGRAM_DEBUG" "$WORK/backend.log" "$WORK/console.log" "$WORK/receiver.log"; do
+    echo "  ${file##*/}: $(grep -E 'set_title|wl_keyboard[@#][0-9]+\.(enter|leave)|get_toplevel' "$file" 2>/dev/null |
       tail -n 6 | cut -c 1-120 | tr '\n' '|')"
   done
   echo "  program: $(grep -v '^\[' "${PROGRAM_DEBUG%.debug}.out" "$PROGRAM_DEBUG" | tail -n 5 | tr '\n' '|')"
   echo "  typer: $(tail -n 5 "$WORK/typer.out" | tr '\n' '|')"
 }
 
-if step "gnome session (mutter, portal, typer) starts" start_session; then
+if step "gnome session (GNOME Shell, portal, typer) starts" start_session; then
   check "the session's user cannot open /dev/uinput" uinput_closed_to_desk
   first_start
   second_start
