@@ -43,6 +43,8 @@ STARTUP=60
 INTERVAL=5
 # The program's entry presses the key that types "z".
 ENTRY='z=90;'
+# The receiver sees that key as KEY_Z, XKB keycode 52 on the desktop's US keymap.
+Z_KEY="Z 52"
 BIN=$DEBIAN13_BUILD/tests/e2e
 # Where the build's program, receiver and typer go in the root.
 TOOLS=/usr/local/bin
