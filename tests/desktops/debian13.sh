@@ -22,10 +22,12 @@ GNOME_PACKAGES=(
   fonts-wqy-microhei xdg-utils
 )
 # KWin with its plugins (kwin-common: the EIS and screencast ones), the portal and its KDE backend, PipeWire
-# (the backend wants KWin's screencast protocol, which needs it), Qt's Wayland platform for the receiver,
-# xdotool for the form and a face for its labels.
+# (the backend wants KWin's screencast protocol, which needs it), plasma-workspace and Kirigami (the
+# backend's remote-desktop dialog is QML from both), Konsole and KWrite to press into, Qt's Wayland platform
+# for the receiver, xdotool for the form and a face for its labels.
 # shellcheck disable=SC2034 # read by kde_keys.sh and cache_roots.sh
 KDE_PACKAGES=(kwin-wayland kwin-common xdg-desktop-portal xdg-desktop-portal-kde pipewire dbus-user-session
+  plasma-workspace qml6-module-org-kde-kirigami konsole kwrite
   libglib2.0-bin libgl1-mesa-dri libegl-mesa0 qt6-wayland qt6-qpa-plugins xdotool fonts-wqy-microhei)
 DEBIAN13=trixie
 # The Debian 13 build of the checkout, beside the machine's own (build/linux).

@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
-# KDE Plasma's compositor in a bare Debian 13 root: headless KWin (a virtual output, no GPU), PipeWire, the
-# RemoteDesktop portal with its KDE backend. The real program of the Debian 13 package, not forced, with no
-# key device it may use, must take the portal's route: its presses reach a Wayland receiver of the tests' own
-# at ticks N and 2N, and a SIGKILL inside a press (gdb stops the program as it is about to send the key-up
-# through libei, the key-down sent) leaves no key held.
+# KDE Plasma's compositor in a bare Debian 13 root, as its users run it: headless KWin (a virtual output, no
+# GPU), PipeWire, the RemoteDesktop portal with its KDE backend and Plasma's own remote-desktop dialog, Konsole
+# and KWrite. The real program of the Debian 13 package, not forced, with no key device it may use, must take
+# the portal's route: its presses reach the application that has the focus at ticks N and 2N, and a SIGKILL
+# inside a press (gdb stops the program as it is about to send the key-up through libei, the key-down sent)
+# leaves no key held.
 #
 #   bash tests/desktops/kde_keys.sh
 #
-# The cases, each a fresh start of the program:
-#   pre-authorised  remote desktop granted beforehand to programs without an app id, the way KDE offers
-#                   (the permission store's kde-authorized table); no state kept: no dialog, presses arrive
-#   kept token      the grant taken away, the state of the first start kept: the restore token the program
-#                   kept starts the session with no dialog, presses arrive
-#   refused         in a new session with nothing stored, neither grant nor token: the backend's dialog cannot
-#                   show in this root (it lives in plasma-workspace), so the portal answers as to a refusal;
-#                   one notice, the program runs on, and no key reaches the Wayland receiver
-# The program's window shows through XWayland, where xdotool fills in its form; the receiver is a native
-# Wayland client, which KWin gives the focus as the newest window. Needs root, the package registry, the
-# Debian 13 package (build/debian13) and the linux preset's Wayland receiver. Findings: tests/desktops/KDE.md.
+# The cases, each a fresh start of the program, in one KWin session that starts with nothing stored:
+#   dialog          Plasma's dialog asks; answered with Return as a person would (Alt+Tab to it first: KWin
+#                   does not hand it the focus from the window being typed into); presses reach Konsole
+#                   running `cat > file`, and the file holds them, each once, and a key typed after the kill
+#   kept token      the state of the first start kept: the restore token starts the session with no dialog;
+#                   presses reach KWrite, which saves them (Ctrl+S) with a key typed after the kill, each once
+#   refused         a start with no token: the dialog's own cancel (Escape); one notice, the program runs on,
+#                   and no key reaches a Wayland receiver of the tests' own
+#   pre-authorised  remote desktop granted beforehand to programs without an app id, the way KDE offers (the
+#                   permission store's kde-authorized table): no dialog, presses reach the Wayland receiver
+# The program's window shows through XWayland, where xdotool fills in its form; the dialog, Konsole, KWrite
+# and the receiver are native Wayland clients, which the tests' own typer (a libei keyboard over KWin's own
+# remote desktop) types into, and whose focus KWin's scripting tells. Needs root, the package registry, the
+# Debian 13 build (build/debian13: the package and the typer) and the linux preset's Wayland receiver.
+# Findings: tests/desktops/KDE.md.
 # shellcheck disable=SC2317 # the helpers run through check, wait_for and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/debian13.sh
@@ -33,17 +38,21 @@ Z_RELEASE="release Z 52"
 STARTUP=60
 
 debs=(build/debian13/timedkey_*.deb)
+TYPER=build/debian13/tests/e2e/kwin_typer
 WAYLAND_RECEIVER=build/linux/tests/e2e/wayland_key_receiver
-if [ ! -f "${debs[0]}" ] || [ ! -x "$WAYLAND_RECEIVER" ]; then
-  echo "kde_keys: needs the Debian 13 package (build/debian13) and the linux preset's receiver" >&2
+if [ ! -f "${debs[0]}" ] || [ ! -x "$TYPER" ] || [ ! -x "$WAYLAND_RECEIVER" ]; then
+  echo "kde_keys: needs the Debian 13 build (build/debian13: package, typer) and the linux preset's receiver" >&2
   exit 2
 fi
 
 start_test kde
 root=$WORK/kde
+SCREENSHOTS=build/screenshots
 # What the session's programs share: its runtime folder, the displays and the bus, inside the root (the X
 # display and the bus once the session has started).
 SESSION_BASE=(XDG_RUNTIME_DIR=/tmp/xdg XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=wayland-0)
+# The caption of Plasma's remote-desktop dialog.
+DIALOG="Remote control requested"
 
 # KService lists a program's desktop file, which KWin reads to grant the portal its protocols, only where an
 # applications menu exists; a Plasma session has plasma-workspace's.
@@ -55,14 +64,18 @@ write_menu() {
 EOF
 }
 installs() {
-  cp "${debs[0]}" "$WAYLAND_RECEIVER" "$root/tmp/" && chmod 644 "$root/tmp/${debs[0]##*/}" || return 1
+  cp "${debs[0]}" "$WAYLAND_RECEIVER" "$TYPER" "$root/tmp/" && chmod 644 "$root/tmp/${debs[0]##*/}" || return 1
   in_root trixie "$root" bash -c "apt-get update -q && apt-get install -y -q /tmp/${debs[0]##*/}" \
     >"$WORK/install.log" 2>&1 || { tail -n 20 "$WORK/install.log"; return 1; }
 }
 
 # The session: the bus, PipeWire, then KWin with XWayland, which starts the portal when asked and runs the
-# script that tells the session's X display and bus address.
+# script that tells the session's X display and bus address; then the typer. KWin shows its output in a
+# window of an Xvfb of the test's own (its nested backend: the headless one paints in software, where KWin
+# offers no screenshot), which is grabbed for the screenshots.
 start_session() {
+  start_xvfb "$STARTUP" 1280x800x24 || return 1
+  SCREEN=$NEW_DISPLAY
   cat >"$root/tmp/session.sh" <<'EOF'
 # XWayland's socket files stay in the root, not in this machine's socket folder (bound in), and KWin wants
 # the folder sticky: clients reach XWayland by its abstract socket.
@@ -72,7 +85,8 @@ exec dbus-run-session -- sh -c '
   dbus-update-activation-environment XDG_RUNTIME_DIR XDG_CURRENT_DESKTOP XDG_SESSION_TYPE WAYLAND_DISPLAY
   kbuildsycoca6 >/dev/null 2>&1
   pipewire >/tmp/pipewire.log 2>&1 &
-  exec kwin_wayland --virtual --xwayland --width 1280 --height 800 --no-lockscreen --socket wayland-0 /tmp/ready.sh'
+  exec kwin_wayland --x11-display "$SCREEN" --xwayland --width 1280 --height 800 --no-lockscreen \
+    --socket wayland-0 /tmp/ready.sh'
 EOF
   cat >"$root/tmp/ready.sh" <<'EOF'
 #!/bin/sh
@@ -83,19 +97,29 @@ EOF
   chmod +x "$root/tmp/ready.sh"
   rm -f "$root/tmp/session.env"
   SESSION=("${SESSION_BASE[@]}")
-  in_root trixie "$root" env "${SESSION[@]}" sh /tmp/session.sh >"$WORK/kwin.log" 2>&1 &
+  in_root trixie "$root" env "${SESSION[@]}" SCREEN="$SCREEN" sh /tmp/session.sh >"$WORK/kwin.log" 2>&1 &
   PIDS+=("$!")
   wait_for "$STARTUP" test -s "$root/tmp/session.env" || { tail -n 20 "$WORK/kwin.log"; return 1; }
   read -ra SESSION_BUS <"$root/tmp/session.env"
   SESSION+=("${SESSION_BUS[@]}")
   # xdotool, out here, reaches XWayland by its abstract socket.
   export "${SESSION_BUS[0]}"
+  run_typer in_session "/tmp/${TYPER##*/}"
+  wait_for "$STARTUP" grep -q '^ready' "$WORK/typer.out" || { echo "typer: $(cat "$WORK/typer.out")"; return 1; }
+  PIDS+=("$NEW_DISPLAY_PID")
 }
+# The whole session, as it shows, into file $1.
+session_screenshot() { DISPLAY=$SCREEN take_screenshot root "$1" || echo "no screenshot $1" >&2; }
 # Runs "$@" in the root, in the session: in its namespaces, where the portal can tell who calls it (a process
 # it cannot see is refused), as a child of the session's first process, with the session's environment.
 in_session() {
   join_root "$(pgrep -P "${PIDS[0]}")" /usr/bin/env -i HOME=/root LANG=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin \
     "${SESSION[@]}" "$@"
+}
+# What KWin, the portal and its dialog last logged (they share KWin's output), and the notices showing: what
+# tells why a case went wrong.
+session_tails() {
+  echo " session log: $(grep -v '^js: ' "$WORK/kwin.log" | tail -n 6 | tr '\n' '|') notices: $(visible_notices);"
 }
 # Calls method $1 of the permission store with the arguments "${@:2}".
 permission_store() {
@@ -107,46 +131,228 @@ grant_remote_desktop() { permission_store SetPermission kde-authorized true remo
 # The portal has stored what the restore token kept in state folder $1 stands for; it does so once the
 # session it was handed out for has ended.
 token_stored() { permission_store Lookup remote-desktop "$(cat "$root$1/timedkey/"* 2>/dev/null)" 2>/dev/null; }
-take_grant_away() { permission_store DeletePermission kde-authorized remote-desktop ""; }
+
+# --- KWin's own view of its windows, through its scripting: the Wayland windows (the dialog, Konsole,
+# KWrite) are out of xdotool's reach. A script's print lands in KWin's log.
+# Calls method $1 of KWin's scripting with the arguments "${@:2}". In a subshell of its own: in_session in
+# a subshell becomes it, and kwin_script runs in command substitutions.
+kwin_scripting() {
+  (in_session gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+    --method "org.kde.kwin.Scripting.$1" "${@:2}" >/dev/null)
+}
+# Runs the KWin script $1 (JavaScript), whose print of the value $2 is waited for and printed. Named after
+# the moment: no count would carry over from a command substitution.
+kwin_script() {
+  local name=timedkey-${EPOCHREALTIME/[.,]/}
+  printf '%s\nprint("%s " + (%s));\n' "$1" "$name" "$2" >"$root/tmp/$name.js"
+  kwin_scripting loadScript "/tmp/$name.js" "$name" && kwin_scripting start &&
+    wait_for 10 grep -q "^js: $name " "$WORK/kwin.log" || return 1
+  grep "^js: $name " "$WORK/kwin.log" | head -n 1 | cut -d ' ' -f 3-
+  kwin_scripting unloadScript "$name"
+  rm -f "$root/tmp/$name.js"
+}
+# The captions of every window, the active one first: "active: CAPTION|CAPTION|...".
+kwin_windows() {
+  kwin_script 'const ws = workspace.windowList();
+let captions = "active: " + (workspace.activeWindow ? workspace.activeWindow.caption : "");
+for (let i = 0; i < ws.length; ++i) captions += "|" + ws[i].caption;' captions
+}
+# A window's caption holds $1 (KDE's applications end theirs with their names), the active window's too.
+has_kwin_window() { [[ "$(kwin_windows)" == *"|"*"$1"* ]]; }
+lacks_kwin_window() { ! has_kwin_window "$1"; }
+active_kwin_window() {
+  local windows
+  windows=$(kwin_windows)
+  [[ "${windows%%|*}" == "active: "*"$1"* ]]
+}
+# Activates the window whose caption holds $1, as a click on it would, again until it is active: on a
+# loaded machine KWin may not take the first.
+activate() { wait_for 60 activated "$1"; }
+activated() {
+  kwin_script "const ws = workspace.windowList();
+for (let i = 0; i < ws.length; ++i) if (ws[i].caption.includes(\"$1\")) workspace.activeWindow = ws[i];" \
+    '""' >/dev/null && wait_for 5 active_kwin_window "$1"
+}
+# Alt+Tab, as a person, and again where KWin did not switch (a loaded machine): window $1 is active.
+alt_tab_to() {
+  type_keys alt+Tab
+  wait_for 5 active_kwin_window "$1"
+}
 
 visible_notices() { xdotool search --onlyvisible --name "^${BOX_TITLE}\$" 2>/dev/null | wc -l; }
 has_notice() { [ "$(visible_notices)" -ge 1 ]; }
 kept_token() { [ -n "$(find "$root$1/timedkey" -type f -size +0 2>/dev/null)" ]; }
-# A refused start: one notice, answered; then a run whose presses go nowhere a Wayland client sees.
+# The portal's KDE backend logs a line as each keyboard-only session starts.
+portal_sessions() { grep -c 'remotedesktop: Only stream input' "$WORK/kwin.log"; }
+more_portal_sessions() { [ "$(portal_sessions)" -gt "$1" ]; }
+no_kwin_windows() { [ "$(kwin_windows)" = "active: " ]; }
+# The program's window takes the X focus from xdotool, or else when KWin activates it, as a click would.
+focus_program() {
+  xdotool windowfocus "$WINDOW" 2>/dev/null
+  wait_for 2 x_focus_is "$WINDOW" || { activated "$TITLE" && wait_for 2 x_focus_is "$WINDOW"; }
+}
+x_focus_is() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# The steps of the cases below add why they failed to the case's reasons, and fail.
+#
+# Starts the program with state folder $1 (inside the root); sets WINDOW and PROGRAM (its process).
+start_program() {
+  in_session XDG_STATE_HOME="$1" QT_QPA_PLATFORM=xcb /usr/bin/timedkey >"$WORK/$name.out" 2>&1 &
+  PIDS+=("$!")
+  WINDOW=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || { reasons+=" no program window;"; return 1; }
+  # The program itself, nsenter's child: a SIGKILL to nsenter would leave it running.
+  PROGRAM=$(pgrep -P "$!")
+}
+# Fills in a run of "z" at INTERVAL seconds (or $1) and starts it, as a user at the program's window: the
+# window must hold the X focus before a key is typed (KWin may still be activating the new window), or the
+# typing goes elsewhere and the run never starts.
+start_run() {
+  wait_for 60 focus_program || { reasons+=" the program's window never got the X focus ($(kwin_windows));"; return 1; }
+  fill_in_run "$WINDOW" "${1:-$INTERVAL}" type 'z=90;'
+  if ! x_focus_is "$WINDOW"; then
+    reasons+=" the focus left the program's window while its form was filled in (for $(kwin_windows));"
+    return 1
+  fi
+  xdotool key space
+}
+# Answers the dialog with key $1, as a person: the dialog shows without the focus, so Alt+Tab goes to it.
+answer_dialog() {
+  wait_for "$STARTUP" has_kwin_window "$DIALOG" || { reasons+=" no dialog;"; return 1; }
+  if ! wait_for 60 alt_tab_to "$DIALOG"; then
+    reasons+=" Alt+Tab did not reach the dialog ($(kwin_windows));"
+    return 1
+  fi
+  [ -s "$SCREENSHOTS/kde-dialog.png" ] || session_screenshot "$SCREENSHOTS/kde-dialog.png"
+  type_keys "$1"
+  wait_for 20 lacks_kwin_window "$DIALOG" || { reasons+=" $1 left the dialog open;"; return 1; }
+}
+
+# An application of KDE's own, named $1, started with "${@:2}", as the newest window.
+start_application() {
+  in_session QT_QPA_PLATFORM=wayland "${@:2}" >"$WORK/$1.out" 2>&1 &
+  PIDS+=("$!")
+  wait_for "$STARTUP" has_kwin_window "$1" ||
+    { reasons+=" no $1 window ($(tail -n 3 "$WORK/$1.out" | tr '\n' '|'));"; return 1; }
+}
+# File $1 inside the root holds $2 z's or more; logs the moment each new one is seen in LOG, as a receiver
+# stamps its presses (for press_gaps).
+zs_at_least() {
+  local count
+  count=$(tr -cd z <"$root$1" 2>/dev/null | wc -c)
+  while [ "$(count_lines ' press ')" -lt "$count" ]; do echo "$(now_ms) press z" >>"$LOG"; done
+  [ "$count" -ge "$2" ]
+}
+# Kills the program inside a press: gdb, attached now, lets $1 key events through and stops the program as
+# it is about to send the next, a key-up. Its key-down has reached the focused window then (libei writes each
+# event as it comes: no message carries both); the portal's connection goes with the program, and KWin must
+# release the key.
+kill_in_press() { stop_in_press "$1" && kill_stopped; }
+# stop_in_press attaches gdb and waits until it counts; kill_stopped waits for the stop and kills there.
+stop_in_press() {
+  run_gdb_to_stop ei_device_keyboard_key "$1" continue "$WORK/$name.gdb" -iex "set sysroot /proc/$PROGRAM/root" \
+    "/proc/$PROGRAM/exe" -p "$PROGRAM"
+  STOPPED_PID=$PROGRAM
+  wait_for "$STARTUP" grep -q '^Breakpoint 1 at' "$WORK/$name.gdb" ||
+    { reasons+=" gdb did not attach ($(tail -n 3 "$WORK/$name.gdb" | tr '\n' '|'));"; return 1; }
+}
+kill_stopped() {
+  if wait_for $((STARTUP + 4 * INTERVAL)) stopped_in_press; then
+    kill -KILL "$PROGRAM"
+    let_gdb_end || reasons+=" gdb did not end;"
+  else
+    reasons+=" the program never stopped at a key-up (gdb: $(tail -n 3 "$WORK/$name.gdb" | tr '\n' '|'));"
+    kill -KILL "$PROGRAM"
+  fi
+  wait_for 30 gone "$PROGRAM" || reasons+=" the program outlived SIGKILL;"
+}
+# Ends a case: records it as $1 with reasons $2 and details $3, the session's tails added on failure.
+end_case() {
+  local reasons=$2
+  [ -z "$reasons" ] || reasons+=" program: $(tail -n 5 "$WORK/$name.out" | tr '\n' '|');$(session_tails)"
+  record "KDE, $name: $1" "$reasons" "${3:-}"
+  stop_processes_but_session
+}
+
+# The dialog accepted with Return; the presses into Konsole running `cat` with the terminal uncooked, so that
+# each key reaches the file as it comes.
+dialog_case() {
+  local name=dialog reasons="" gaps file=/tmp/konsole.txt
+  LOG=$WORK/$name.keys
+  : >"$LOG"
+  if start_application Konsole konsole --separate --hide-menubar -e sh -c "stty -icanon -echo; exec cat >$file" &&
+    start_program /tmp/state-1 && start_run; then
+    # Konsole has the focus while the dialog asks, and has it back when the dialog goes: the presses go there.
+    activate Konsole || reasons+=" Konsole never got the focus;"
+    answer_dialog Return
+    wait_for "$STARTUP" kept_token /tmp/state-1 || reasons+=" the portal's session never started (no restore token);"
+    wait_for 20 active_kwin_window Konsole || reasons+=" the focus did not return to Konsole ($(kwin_windows));"
+    wait_for $((STARTUP + 3 * INTERVAL)) zs_at_least "$file" 2 || reasons+=" Konsole's file holds $(od -An -c "$root$file");"
+    # Inside the third press.
+    kill_in_press 1
+    wait_for 10 zs_at_least "$file" 3 || reasons+=" Konsole's file holds $(od -An -c "$root$file");"
+    type_keys x
+    wait_for 20 grep -q x "$root$file" || reasons+=" the typer's x never reached Konsole;"
+    [ "$(cat "$root$file")" = zzzx ] || reasons+=" Konsole's file holds \"$(cat "$root$file")\", not zzzx;"
+    gaps=$(press_gaps 1 | cut -d ' ' -f 1)
+    gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
+  fi
+  end_case "the dialog accepted with Return; presses at ticks N and 2N reach Konsole, each once after SIGKILL inside a press" \
+    "$reasons" "${gaps:+presses ${gaps}ms apart; }Konsole's file: $(cat "$root$file" 2>/dev/null)"
+}
+
+# The kept token: no dialog; the presses into KWrite, which saves what it got.
+kept_token_case() {
+  local name=kept-token reasons="" sessions file=/tmp/kwrite.txt
+  : >"$root$file"
+  check "the portal stored what the kept restore token stands for" wait_for "$STARTUP" token_stored /tmp/state-1
+  sessions=$(portal_sessions)
+  # KWrite's text shows only once saved: gdb, attached before the run, stops the program inside its third
+  # press, two whole and the third's key-down let by. A longer interval: KWrite must have the focus before the first tick.
+  if start_application KWrite kwrite "$file" && start_program /tmp/state-1 && stop_in_press 5 &&
+    start_run $((2 * INTERVAL)); then
+    activate KWrite || reasons+=" KWrite never got the focus;"
+    wait_for "$STARTUP" more_portal_sessions "$sessions" || reasons+=" the portal's session never started;"
+    ! has_kwin_window "$DIALOG" || reasons+=" the dialog showed;"
+    kill_stopped
+    type_keys x ctrl+s
+    wait_for 20 grep -q x "$root$file" || reasons+=" KWrite never saved the typer's x;"
+    [ "$(cat "$root$file")" = zzzx ] || reasons+=" KWrite saved \"$(cat "$root$file")\", not zzzx;"
+  fi
+  end_case "no dialog with the kept token; presses reach KWrite, each once after SIGKILL inside a press" \
+    "$reasons" "KWrite saved: $(cat "$root$file" 2>/dev/null)"
+}
+
+# A start with neither grant nor token, refused at the dialog: one notice, answered; then a run whose
+# presses go nowhere a Wayland client sees.
 refused_case() {
-  local reasons="" notices window
+  local name=refused reasons="" notices
   LOG=$root/tmp/refused.keys
   : >"$LOG"
-  in_session XDG_STATE_HOME=/tmp/state-2 QT_QPA_PLATFORM=xcb /usr/bin/timedkey >"$WORK/refused.out" 2>&1 &
-  PIDS+=("$!")
-  window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || reasons+=" no program window;"
-  wait_for "$STARTUP" has_notice || reasons+=" no notice;"
-  notices=$(visible_notices)
-  xdotool windowfocus --sync "$(find_window --onlyvisible --name "^${BOX_TITLE}\$")" key Return
-  if [ -n "$window" ]; then
-    fill_in_run "$window" "$INTERVAL" type 'z=90;'
-    xdotool key space
+  if start_program /tmp/state-2 && start_run; then
+    answer_dialog Escape
+    wait_for "$STARTUP" has_notice || reasons+=" no notice;"
+    notices=$(visible_notices)
+    xdotool windowfocus --sync "$(find_window --onlyvisible --name "^${BOX_TITLE}\$")" key Return
     in_session QT_QPA_PLATFORM=wayland "/tmp/${WAYLAND_RECEIVER##*/}" /tmp/refused.keys "receiver refused" \
       >"$WORK/refused.receiver.out" 2>&1 &
     PIDS+=("$!")
     # Two intervals and more: a second notice or a press would have come by then.
     sleep $((2 * INTERVAL + 1))
+    [ "$notices" -eq 1 ] && [ "$(visible_notices)" -eq 0 ] ||
+      reasons+=" $notices notices at first, $(visible_notices) after the run started;"
+    gone "$PROGRAM" && reasons+=" the program ended;"
+    [ ! -s "$LOG" ] || reasons+=" the receiver got: $(events_of 1);"
   fi
-  [ "$notices" -eq 1 ] && [ "$(visible_notices)" -eq 0 ] ||
-    reasons+=" $notices notices at first, $(visible_notices) after the run started;"
-  [ -z "$(pgrep -P "${PIDS[1]}")" ] && reasons+=" the program ended;"
-  [ ! -s "$LOG" ] || reasons+=" the receiver got: $(events_of 1);"
-  record "KDE, refused: one notice, the program runs on, no key reaches the Wayland receiver" "$reasons"
-  stop_processes_but_session
+  end_case "the dialog cancelled with Escape: one notice, the program runs on, no key reaches the Wayland receiver" \
+    "$reasons"
 }
 
-# Case $1: the program starts with state folder $2 (inside the root) and must press.
-key_case() {
-  local name=$1 state=$2 reasons="" pid window gaps at_stop=""
+# Granted beforehand: no dialog, no state; the presses into the Wayland receiver.
+pre_authorised_case() {
+  local name=pre-authorised reasons="" gaps
   LOG=$root/tmp/$name.keys
   : >"$LOG"
-  # A program of an earlier case that lived on would press into this one's form and take its fill-in.
-  ! has_window --name "^${TITLE}\$" || reasons+=" a program window of an earlier case is still there;"
+  check "remote desktop pre-authorised for programs without an app id" grant_remote_desktop
   # The receiver starts first and shows only when told, after the start: KWin gives the newest window the
   # focus, and a receiver that took longer to start than a tick would leave the press in the program's own
   # window (its interval box, which a "z" makes invalid).
@@ -155,70 +361,50 @@ key_case() {
     "receiver $name" shown-on-input <"$WORK/$name.receiver.in" >"$WORK/$name.receiver.out" 2>&1 &
   PIDS+=("$!")
   exec 9>"$WORK/$name.receiver.in"
-  in_session XDG_STATE_HOME="$state" QT_QPA_PLATFORM=xcb /usr/bin/timedkey >"$WORK/$name.out" 2>&1 &
-  PIDS+=("$!")
-  window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || reasons+=" no program window;"
-  # The program itself, nsenter's child: a SIGKILL to nsenter would leave it running.
-  pid=$(pgrep -P "$!")
-  if [ -n "$window" ]; then
-    fill_in_run "$window" "$INTERVAL" type 'z=90;'
-    xdotool key space
+  if start_program /tmp/state-3 && start_run; then
+    session_screenshot "$SCREENSHOTS/kde-window.png"
     echo >&9
     wait_for "$STARTUP" wayland_focused "$WORK/$name.receiver.out" || reasons+=" the receiver got no focus;"
-    wait_for $((STARTUP + 4 * INTERVAL)) at_least_lines ' release ' 2 ||
+    wait_for "$STARTUP" kept_token /tmp/state-3 || reasons+=" the portal's session never started (no restore token);"
+    ! has_kwin_window "$DIALOG" || reasons+=" the dialog showed;"
+    wait_for $((STARTUP + 3 * INTERVAL)) at_least_lines ' release ' 2 ||
       reasons+=" $(grep -c ' release ' "$LOG") of 2 presses reached the receiver;"
-    # The third press comes a whole interval later.
-    events_from 1 "$Z_PRESS|$Z_RELEASE|$Z_PRESS|$Z_RELEASE|" || reasons+=" the receiver got: $(events_of 1);"
-    # Inside the next press: gdb stops the program as it is about to send that press's key-up through libei,
-    # whose key-down it has sent (libei writes each event as it comes: no message carries both), and it is
-    # killed there. The portal's connection goes with the program, and KWin must release the key.
-    attach_stopped_in_press "$pid" ei_device_keyboard_key "$WORK/$name.gdb"
-    if wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press; then
-      wait_for 10 keys_down 1 -eq 1 || reasons+=" stopped, but the receiver has no key down;"
-      at_stop=$(awk '{ print $2, $3 }' "$LOG" | tr '\n' '|')
-      kill -KILL "$pid"
-      let_gdb_end || reasons+=" gdb did not end;"
-    else
-      reasons+=" the program never stopped at a key-up (gdb: $(tail -n 3 "$WORK/$name.gdb" | tr '\n' '|'));"
-      kill -KILL "$pid"
-    fi
-    wait_for 30 gone "$pid" || reasons+=" the program outlived SIGKILL;"
+    # Inside the third press.
+    kill_in_press 1
     wait_for 10 keys_down 1 -eq 0 || reasons+=" the key the program held down was never released;"
     ! grep -q -- '-repeat' "$LOG" || reasons+=" a key repeated: it was held;"
-    gaps=$(press_gaps 1)
+    events_from 1 "$Z_PRESS|$Z_RELEASE|$Z_PRESS|$Z_RELEASE|$Z_PRESS|$Z_RELEASE|" ||
+      reasons+=" the receiver got: $(events_of 1);"
+    gaps=$(press_gaps 1 | cut -d ' ' -f 1)
     gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
-    [ "$(visible_notices)" -eq 0 ] || reasons+=" a notice showed;"
-    kept_token "$state" || reasons+=" no restore token kept in $state/timedkey/;"
   fi
   exec 9>&-
-  [ -z "$reasons" ] || reasons+=" program: $(tail -n 5 "$WORK/$name.out" | tr '\n' '|');"
-  record "KDE, $name: presses at ticks N and 2N, none held after SIGKILL inside a press" "$reasons" \
-    "${gaps:+presses ${gaps}ms apart; }at the stop: $at_stop then: $(head -n 8 "$LOG" | tr '\n' '|')"
-  stop_processes_but_session
+  end_case "presses at ticks N and 2N reach the Wayland receiver, none held after SIGKILL inside a press" \
+    "$reasons" "${gaps:+presses ${gaps}ms apart; }received: $(head -n 8 "$LOG" | tr '\n' '|')"
 }
+
 # Stops what a case started, the programs that nsenter started first: it passes no signal on. The session
-# (the first process) stays.
+# (the first process), the typer and the Xvfb stay.
 stop_processes_but_session() {
   local pid started=()
-  for pid in "${PIDS[@]:1}"; do mapfile -t -O "${#started[@]}" started < <(pgrep -P "$pid"); done
-  stop_pids "${started[@]}" "${PIDS[@]:1}"
-  PIDS=("${PIDS[0]}")
+  for pid in "${PIDS[@]:3}"; do mapfile -t -O "${#started[@]}" started < <(pgrep -P "$pid"); done
+  stop_pids "${started[@]}" "${PIDS[@]:3}"
+  PIDS=("${PIDS[@]:0:3}")
+  wait_for 30 no_kwin_windows || echo "windows outlived their case: $(kwin_windows)" >&2
 }
 
 SECONDS=0
-step "a bare Debian 13 root with KWin and the KDE portal" new_root "$DEBIAN13" "$root" "${KDE_PACKAGES[@]}" || finish
+rm -f "$SCREENSHOTS"/kde-*.png
+step "a bare Debian 13 root with KWin, Plasma's dialog, Konsole, KWrite and the KDE portal" \
+  new_root "$DEBIAN13" "$root" "${KDE_PACKAGES[@]}" || finish
 write_menu
 step "apt-get install ${debs[0]##*/} in it" installs || finish
 echo "root and package: ${SECONDS}s"
-step "KWin runs headless with XWayland, and its session's bus" start_session || finish
-step "remote desktop pre-authorised for programs without an app id" grant_remote_desktop || finish
-key_case pre-authorised /tmp/state-1
-check "the grant taken away" take_grant_away
-check "the portal stored what the kept restore token stands for" wait_for "$STARTUP" token_stored /tmp/state-1
-key_case kept-token /tmp/state-1
-stop_processes
-rm -rf "$root/root/.local/share/flatpak"
-step "a new KWin session with nothing stored" start_session && refused_case
+step "KWin runs with XWayland, nested on an Xvfb, with its session's bus and the typer" start_session || finish
+dialog_case
+kept_token_case
+refused_case
+pre_authorised_case
 echo "all: ${SECONDS}s"
 stop_processes
 remove_root "$root"
