@@ -4,8 +4,8 @@
 # shellcheck shell=bash
 
 # Runs peer command "${@:2}" for series $1 under /usr/bin/time, from tick 0 = now less $PEER_LEAD ms (a
-# command that presses at once has its tick 0 a second before), until it ends or the receiver's LOG has
-# PRESSES presses; then keeps its figures.
+# command that presses at once has its tick 0 a second before), until it ends; then keeps its figures and
+# says how many of its presses did not reach the receiver's LOG.
 PEER_LEAD=0
 timed_peer() {
   local name=$1 peer start
@@ -14,8 +14,9 @@ timed_peer() {
   /usr/bin/time -f "%U %S %e %M" -o "$RESULTS/$name.time" "${@:2}" &
   peer=$!
   PIDS+=("$peer")
-  wait_for "$(run_limit)" at_least_lines " release " "$PRESSES" || { echo "too few presses" >&2; return 1; }
   wait "$peer" || true
+  # The last press may still be on its way.
+  wait_for 5 at_least_lines " release " "$PRESSES" || echo "$(count_lines " release ") of $PRESSES presses arrived" >&2
   awk '{ printf "%.3f %.3f\n", $1 + $2, $3 }' "$RESULTS/$name.time" >"$RESULTS/$name.cpu"
   awk '{ print $4 }' "$RESULTS/$name.time" >"$RESULTS/$name.kb"
   keep_stamps "$name"

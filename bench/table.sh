@@ -25,17 +25,18 @@ figures() {
   fi
   # Without a tick 0 (Wine's), the grid starts a second before the first press.
   start=$(cat "$RESULTS/$1.start" 2>/dev/null || awk 'NR == 1 { print $1 - 1000 }' "$stamps")
-  awk -v start="$start" '{ off = $1 - start - NR * 1000; print off < 0 ? -off : off }' "$stamps" |
-    sort -g >"$RESULTS/$1.offsets"
+  # A press that never arrived leaves a gap of about two seconds: the next one belongs to the tick after.
+  awk -v start="$start" '{ step = NR == 1 ? 1 : int(($1 - last) / 1000 + 0.5); k += step < 1 ? 1 : step; last = $1
+    off = $1 - start - k * 1000; print off < 0 ? -off : off }' "$stamps" | sort -g >"$RESULTS/$1.offsets"
   # Nearest-rank 95th percentile of the offsets' sizes.
   first=$([ -s "$RESULTS/$1.start" ] && awk -v start="$start" 'NR == 1 { printf "%d", $1 - start - 1000 }' "$stamps" || echo "-")
   awk -v first="$first" -v cpu="$cpu" -v peak="$peak" '{ v[NR] = $1 }
     END { printf "%d %s %d %d %s %s\n", NR, first, v[NR], v[int(NR * 0.95 + 0.999999)], cpu, peak }' \
     "$RESULTS/$1.offsets"
 }
-# Why series $1 has no figures, if it has none.
+# What went wrong in series $1, if anything did.
 errors_of() {
-  [ -e "$RESULTS/$1.err" ] && [ ! -s "$RESULTS/$1.stamps" ] || return 0
+  [ -s "$RESULTS/$1.err" ] || return 0
   echo "  ($1: $(tr '\n' ' ' <"$RESULTS/$1.err"))"
 }
 
