@@ -60,20 +60,16 @@ echo
 echo "timedkey benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $((TOOK / 60)) min; interval 1 s,"
 echo "$PRESSES presses per series, one series after another; offsets in ms from each series' grid of ticks"
 row "series" "load" "presses" "first" "worst" "p95" "CPU s/min" "peak MB"
-pairs=(
-  "XTest: timedkey on Xvfb|xtest|sleep 1; xdotool key F5 (loop)|xdotool-loop"
-  "virtual keyboard: timedkey on sway|vk|sleep 1; wtype -k space (loop)|wtype-loop"
-  "uinput: timedkey in the VM's sway|uinput|sleep 1; ydotool key F5 (+ydotoold)|ydotool-loop"
-)
 for load in quiet busy; do
   suffix=""
   [ "$load" = quiet ] || suffix=-busy
-  for pair in "${pairs[@]}"; do
-    IFS="|" read -r ours_label ours peer_label peer <<<"$pair"
-    series_row "$ours_label" "$ours$suffix" "$load"
-    series_row "  $peer_label" "$peer$suffix" "$load"
-  done
+  series_row "XTest: timedkey on Xvfb" "xtest$suffix" "$load"
+  series_row "  sleep 1; xdotool key F5 (loop)" "xdotool-loop$suffix" "$load"
   series_row "  xdotool key --repeat (1 s delay) F5" "xdotool-repeat$suffix" "$load"
+  series_row "virtual keyboard: timedkey on sway" "vk$suffix" "$load"
+  series_row "  sleep 1; wtype -k space (loop)" "wtype-loop$suffix" "$load"
+  series_row "uinput: timedkey in the VM's sway" "uinput$suffix" "$load"
+  series_row "  sleep 1; ydotool key F5 (+ydotoold)" "ydotool-loop$suffix" "$load"
 done
 series_row "Windows program under Wine (XTest)" wine quiet
 for series in wine xtest xdotool-loop xdotool-repeat vk wtype-loop uinput ydotool-loop; do
