@@ -84,7 +84,7 @@ series_vk() {
   env -u TIMEDKEY_KEY_ROUTE "$LINUX_PROGRAM" >/dev/null 2>&1 &
   program=$!
   PIDS+=("$program")
-  wait_for 30 sway_has_window "$TITLE" || { echo "program window did not appear" >&2; return 1; }
+  wait_for "$STARTUP" sway_has_window "$TITLE" || { echo "program window did not appear" >&2; return 1; }
   focus_in_sway "$TITLE"
   wtype -M ctrl a -m ctrl 1 -k Tab 'space=32;' -k Tab
   ticks0=$(cpu_ticks "$program")
@@ -100,7 +100,7 @@ series_vk() {
 sway_receiver() {
   "$WAYLAND_RECEIVER" "$LOG" "$RECEIVER_TITLE" >/dev/null 2>&1 &
   PIDS+=("$!")
-  wait_for 30 sway_has_window "$RECEIVER_TITLE" || { echo "receiver window did not appear" >&2; return 1; }
+  wait_for "$STARTUP" sway_has_window "$RECEIVER_TITLE" || { echo "receiver window did not appear" >&2; return 1; }
 }
 
 # --- uinput, in the virtual machine's sway (bench/guest.sh has started it and the typer): the program
@@ -112,8 +112,8 @@ series_uinput() {
   TIMEDKEY_KEY_ROUTE=uinput "$LINUX_PROGRAM" >/dev/null 2>&1 &
   program=$!
   PIDS+=("$program")
-  wait_for 30 sway_has_window "$TITLE" || { echo "program window did not appear" >&2; return 1; }
-  wait_for 30 sway_has_input "timedkey virtual keyboard" || { echo "sway took no device of the program's" >&2; return 1; }
+  wait_for "$STARTUP" sway_has_window "$TITLE" || { echo "program window did not appear" >&2; return 1; }
+  wait_for "$STARTUP" sway_has_input "timedkey virtual keyboard" || { echo "sway took no device of the program's" >&2; return 1; }
   focus_in_sway "$TITLE"
   type_keys ctrl+a 1 Tab 'f5=0x74;' Tab
   ticks0=$(cpu_ticks "$program")

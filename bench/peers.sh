@@ -11,7 +11,7 @@ timed_peer() {
   local name=$1 peer start
   start=$(($(now_ms) - PEER_LEAD))
   echo "$start" >"$RESULTS/$name.start"
-  /usr/bin/time -f "%U %S %e %M" -o "$RESULTS/$name.time" "${@:2}" &
+  /usr/bin/time -f "%U %S %e %M" -o "$RESULTS/$name.time" "${@:2}" >"$RESULTS/$name.out" 2>&1 &
   peer=$!
   PIDS+=("$peer")
   wait "$peer" || true
