@@ -1,25 +1,33 @@
 #!/usr/bin/env bash
-# Benchmark: press timing of timedkey (Linux and Wine) beside xdotool and a shell loop, and the Linux footprint.
-# This file runs the series (bench/measure.sh, bench/peers.sh) and prints bench/table.sh of what they left.
-# Usage: bash bench/run.sh [--presses N] [--parallel]
-#   default: 121 presses (120 one-second periods) per series, one series after another, so that no series
-#   disturbs another's timing; --parallel runs them side by side on separate displays, quicker but noisier.
+# Benchmark: each key route of timedkey beside what a user would loop instead, at interval 1 s, quiet and
+# with two busy loops on the machine, one series after another; the Windows program under Wine; the Linux
+# program's footprint. Runs the series (bench/measure.sh, bench/peers.sh, bench/guest.sh in the virtual
+# machine) and prints bench/table.sh of what they left.
+# Usage: bash bench/run.sh [--presses N] [--routes "xtest vk uinput portal"]
+#   xtest   XTest on Xvfb beside a `sleep 1; xdotool key` loop and `xdotool key --repeat`, and Wine
+#   vk      sway's virtual keyboard on headless sway beside a `sleep 1; wtype` loop
+#   uinput  the kernel's key device in the virtual machine (tests/vm/) beside a `sleep 1; ydotool key` loop
+#           through ydotoold
+#   portal  the RemoteDesktop portal on headless GNOME: no command-line tool presses through it, so its own
+#           figures only, those tests/desktops/gnome_keys.sh prints (it needs root and the Debian 13 build)
+# Default: 61 presses (60 one-second periods) per series, every route.
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../tests/lib/wine.sh
 source "$(dirname "$0")/../tests/lib/wine.sh"
 cd "$(dirname "$0")/.."
 export LC_NUMERIC=C
 
-PRESSES=121
-PARALLEL=""
+PRESSES=61
+ROUTES="xtest vk uinput portal"
 while [ $# -gt 0 ]; do
   case $1 in
     --presses) PRESSES=${2:?--presses needs a number}; shift 2 ;;
-    --parallel) PARALLEL=1; shift ;;
-    *) echo "usage: $0 [--presses N] [--parallel]" >&2; exit 2 ;;
+    --routes) ROUTES=${2:?--routes needs a list}; shift 2 ;;
+    *) echo "usage: $0 [--presses N] [--routes \"xtest vk uinput portal\"]" >&2; exit 2 ;;
   esac
 done
 [ "$PRESSES" -ge 3 ] || { echo "--presses must be at least 3" >&2; exit 2; }
+route_chosen() { [[ " $ROUTES " == *" $1 "* ]]; }
 
 WINDOW_SHOWN=build/bench/window_shown
 STARTS=5
@@ -41,83 +49,89 @@ build_if_missing() {
     return
   done
 }
-build_if_missing linux "$LINUX_PROGRAM" "$LINUX_RECEIVER"
-build_if_missing windows-i686 build/windows-i686/timedkey.exe
+build_if_missing linux "$LINUX_PROGRAM" "$LINUX_RECEIVER" "$WAYLAND_RECEIVER"
+route_chosen xtest && build_if_missing windows-i686 build/windows-i686/timedkey.exe
 if [ ! -x "$WINDOW_SHOWN" ] || [ bench/window_shown.c -nt "$WINDOW_SHOWN" ]; then
   mkdir -p build/bench
   cc -O2 -Wall -Wextra bench/window_shown.c -o "$WINDOW_SHOWN" -lX11
 fi
 
-WORK=$(mktemp -d /tmp/timedkey-bench.XXXXXX)
+RESULTS=$(mktemp -d /tmp/timedkey-bench.XXXXXX)
+# The Wine helpers keep their files in WORK.
+WORK=$RESULTS
+# sway runs as an unprivileged user, in a folder of each series inside.
+chmod 711 "$RESULTS"
 # Looks every 50 ms, so that the CPU figure of a run starts close to its first press.
 WAIT_STEP=0.05
+# The Wine helpers' clean-up removes WORK, unless BENCH_KEEP=1 keeps the logs and stamps for a closer look.
 bench_cleanup() {
-  # BENCH_KEEP=1 keeps the receivers' logs and stamps for a closer look.
   if [ -n "${BENCH_KEEP:-}" ]; then
-    echo "logs kept in $WORK" >&2
+    echo "logs kept in $RESULTS" >&2
     WORK=""
   fi
   wine_cleanup
 }
 trap bench_cleanup EXIT
 trap 'exit 130' INT TERM
+started=$SECONDS
+echo "Running the series of: $ROUTES; $PRESSES presses each, quiet and with two busy loops, one after another" >&2
 
-# Runs "$@" in the background in a subshell that stops what it started when it ends, so that nothing of a
-# series goes on beside the later ones; an interrupted benchmark stops the subshell in turn. Sets LAUNCHED.
-# shellcheck disable=SC2030,SC2031 # the subshell keeps a PIDS of its own on purpose
-in_background() {
+if route_chosen xtest; then
+  # The idle program runs on a display of its own for as long as the XTest series do.
+  series_display
   (
     PIDS=()
     trap stop_processes EXIT
-    "$@"
-  ) &
-  LAUNCHED=$!
-  PIDS+=("$LAUNCHED")
-}
-# Runs series "${@:2}", its errors kept in $1.err for the table.
-run_series() { "${@:2}" 2>"$WORK/$1.err" || echo failed >>"$WORK/$1.err"; }
-launch() {
-  in_background run_series "$@"
-  SERIES+=("$LAUNCHED")
-  [ -n "$PARALLEL" ] || wait "$LAUNCHED" || true
-}
-
-SERIES=()
-if [ -n "$PARALLEL" ]; then
-  echo "Running the series, $PRESSES presses each, each on its own Xvfb at the same time (about $((PRESSES / 60 + 2)) min)..." >&2
-else
-  echo "Running the series, $PRESSES presses each, one after another (about $((PRESSES * 4 / 60 + 3)) min)..." >&2
+    idle_program "$NEW_DISPLAY"
+  ) 2>/dev/null &
+  idle=$!
+  series_display
+  if [ -x /usr/lib/wine/wine64 ] || [ -x /usr/lib/wine/wine ]; then
+    # A prefix of the benchmark's own: a shared one would tie its wineserver to another X display.
+    OWN_PREFIX=1
+    WINEPREFIX=$(mktemp -d /tmp/timedkey-bench-wine.XXXXXX)
+    export WINEPREFIX
+    DISPLAY=$NEW_DISPLAY setup_wine
+    run_series wine quiet series_wine "$NEW_DISPLAY"
+  else
+    echo "Wine could not be set up" >"$RESULTS/wine.err"
+  fi
+  for load in quiet busy; do
+    series_display
+    run_series xtest "$load" series_xtest "$NEW_DISPLAY"
+    run_series xdotool-loop "$load" series_xdotool_loop "$NEW_DISPLAY"
+    run_series xdotool-repeat "$load" series_xdotool_repeat "$NEW_DISPLAY"
+  done
+  touch "$RESULTS/idle.done"
+  wait "$idle" || true
+  # The series' displays go too: the start-up is timed on a quiet machine.
+  stop_processes
+  time_start_up "$STARTS"
 fi
-# The idle program runs on a display of its own for as long as the series do.
-series_display
-in_background idle_program "$NEW_DISPLAY" 2>/dev/null
-idle=$LAUNCHED
-series_display
-wine_display=$NEW_DISPLAY
-if [ -x /usr/lib/wine/wine64 ] || [ -x /usr/lib/wine/wine ]; then
-  # A prefix of the benchmark's own: a shared one would tie its wineserver to another X display.
-  OWN_PREFIX=1
-  WINEPREFIX=$(mktemp -d /tmp/timedkey-bench-wine.XXXXXX)
-  export WINEPREFIX
-  DISPLAY=$wine_display setup_wine
-  # Wine's start-up is heavy on the CPU: the other series start only once it is pressing.
-  launch wine series_wine "$wine_display"
-  wait_for 120 wine_pressing_or_failed || true
-else
-  echo "Wine could not be set up" >"$WORK/wine.err"
+
+if route_chosen vk; then
+  for load in quiet busy; do
+    run_series vk "$load" series_vk
+    run_series wtype-loop "$load" series_wtype_loop
+  done
 fi
-series_display
-launch timedkey series_timedkey "$NEW_DISPLAY"
-series_display
-launch shell series_shell_loop "$NEW_DISPLAY"
-series_display
-launch xdotool series_xdotool_repeat "$NEW_DISPLAY"
-for pid in "${SERIES[@]}"; do wait "$pid" || true; done
-touch "$WORK/series.done"
-wait "$idle" || true
-# The series' displays go too: the start-up is timed on a quiet machine.
-stop_processes
 
-time_start_up "$STARTS"
+if route_chosen uinput; then
+  # The guest writes into the checkout, which it shares.
+  guest_results=build/bench/guest
+  rm -rf "$guest_results"
+  mkdir -p "$guest_results"
+  echo "series in the virtual machine ($(date -u +%H:%M:%S))" >&2
+  bash tests/vm/run.sh --timeout 3600 -- bash bench/guest.sh "$guest_results" "$PRESSES" >"$RESULTS/guest.out" 2>&1 ||
+    echo "the virtual machine's run failed: $(tail -n 3 "$RESULTS/guest.out" | tr '\n' ' ')" >"$RESULTS/uinput.err"
+  cp -r "$guest_results"/. "$RESULTS/"
+fi
 
-bash bench/table.sh "$WORK" "$PRESSES" "$([ -n "$PARALLEL" ] && echo "run side by side" || echo "one after another")"
+if route_chosen portal; then
+  echo "the portal's figures from tests/desktops/gnome_keys.sh ($(date -u +%H:%M:%S))" >&2
+  bash tests/desktops/gnome_keys.sh >"$RESULTS/gnome.out" 2>&1 || true
+  grep '^measure: ' "$RESULTS/gnome.out" >"$RESULTS/portal.measure" ||
+    echo "gnome_keys.sh printed no figures: $(tail -n 2 "$RESULTS/gnome.out" | tr '\n' ' ')" >"$RESULTS/portal.measure"
+fi
+
+bash bench/table.sh "$RESULTS" "$PRESSES" "$((SECONDS - started))"

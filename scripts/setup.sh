@@ -30,6 +30,9 @@ test_packages=(
   weston sway seatd xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput udev strace kmod
   # Stopping the program inside a key press, to kill it there.
   gdb
+  # sway's own terminal and screenshots for its case; the command-line tools the benchmark sets beside the
+  # virtual-keyboard and uinput routes.
+  foot grim wtype ydotool ydotoold
 )
 
 # Where the release has them (Debian 13; Debian 12 has none), the build takes the desktop portal's key route

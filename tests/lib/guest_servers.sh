@@ -6,8 +6,7 @@
 #   uinput_tagged_for_the_seat   /dev/uinput carries the uaccess tag
 #   start_xorg            Xorg on :7, exports DISPLAY; sets XORG_PID
 #   start_sway            seatd and sway as user wl, every keyboard French but the typer; exports
-#                         SWAYSOCK, WAYLAND_DISPLAY, XDG_RUNTIME_DIR
-#   sway_has_input NAME, sway_has_window TITLE, focus_in_sway TITLE
+#                         SWAYSOCK, WAYLAND_DISPLAY, XDG_RUNTIME_DIR (sway.sh looks into it)
 #   start_typer           the typer keyboard (US places) on uinput, for type_keys (typer.sh)
 # Runs as root in the guest; needs harness.sh, WORK and STARTUP (seconds for a server to come up). What it
 # starts goes to PIDS.
@@ -72,9 +71,6 @@ start_sway() {
   WAYLAND_DISPLAY=$(basename "$(compgen -G '/run/wl/wayland-*' | grep -v lock | head -n 1)")
   export SWAYSOCK WAYLAND_DISPLAY
 }
-sway_has_input() { swaymsg -t get_inputs 2>/dev/null | grep -q "\"name\": \"$1\""; }
-sway_has_window() { swaymsg -t get_tree 2>/dev/null | grep -q "\"name\": \"$1\""; }
-focus_in_sway() { swaymsg "[title=\"^$1\$\"] focus" >/dev/null; }
 
 # Starts the typer keyboard and waits until sway has taken it in.
 start_typer() {

@@ -11,6 +11,7 @@
 #   typer.sh    run_typer / type_keys: a keyboard of the tests' own where xdotool cannot type (Wayland)
 #   timing.sh   now_ms / press_timing: the figures of a run's presses, printed, never judged
 #   press_stop.sh  start_stopped_in_press: the program under gdb, stopped inside a key press to be killed
+#   sway.sh     start_headless_sway, and sway_has_input / sway_has_window / focus_in_sway in any sway
 #   guest_servers.sh  udevd, Xorg and sway for the uinput tests in the virtual machine
 # shellcheck shell=bash
 
@@ -29,3 +30,5 @@ source "$TESTS_LIB/typer.sh"
 source "$TESTS_LIB/timing.sh"
 # shellcheck source=tests/lib/press_stop.sh
 source "$TESTS_LIB/press_stop.sh"
+# shellcheck source=tests/lib/sway.sh
+source "$TESTS_LIB/sway.sh"

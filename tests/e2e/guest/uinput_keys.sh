@@ -13,10 +13,10 @@
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../../lib/harness.sh
-source "$(dirname "$0")/../../lib/harness.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../lib/harness.sh"
 # shellcheck source=SCRIPTDIR/../../lib/guest_servers.sh
-source "$(dirname "$0")/../../lib/guest_servers.sh"
-cd "$(dirname "$0")/../../.." || exit 2
+source "$(dirname "${BASH_SOURCE[0]}")/../../lib/guest_servers.sh"
+cd "$(dirname "${BASH_SOURCE[0]}")/../../.." || exit 2
 
 PROGRAM=$LINUX_PROGRAM
 BIN=build/linux/tests/e2e

@@ -1,0 +1,38 @@
+# sway from outside: headless sway on this machine, for the virtual keyboard's cases and the benchmark, and
+# looking into any sway (this one or the guest's) through its IPC.
+#
+#   start_headless_sway      sway with one headless output and no input device of its own, as the user
+#                            nobody (sway refuses to run as root); exports XDG_RUNTIME_DIR (in WORK),
+#                            WAYLAND_DISPLAY and SWAYSOCK; adds it to PIDS
+#   sway_has_input NAME, sway_has_window TITLE, focus_in_sway TITLE
+#   fill_in_by_wtype INTERVAL ENTRY   types a run into the program's window and starts it, with wtype
+# Needs wait.sh, WORK and STARTUP (seconds for sway to come up).
+# shellcheck shell=bash
+
+start_headless_sway() {
+  # sway's user reaches its runtime folder and its configuration through WORK, and no further.
+  chmod 711 "$WORK"
+  install -d -m 700 -o nobody -g nogroup "$WORK/run"
+  printf '%s\n' 'xwayland disable' 'output HEADLESS-1 resolution 1280x800' >"$WORK/sway.conf"
+  chmod 644 "$WORK/sway.conf"
+  export XDG_RUNTIME_DIR=$WORK/run
+  unset DISPLAY WAYLAND_DISPLAY
+  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+    setpriv --reuid=nobody --regid=nogroup --clear-groups sway -c "$WORK/sway.conf" >"$WORK/sway.log" 2>&1 &
+  PIDS+=("$!")
+  wait_for "$STARTUP" compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" >/dev/null || return 1
+  SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -n 1)
+  WAYLAND_DISPLAY=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-*" | grep -v lock | head -n 1)")
+  export SWAYSOCK WAYLAND_DISPLAY
+}
+
+sway_has_input() { swaymsg -t get_inputs 2>/dev/null | grep -q "\"name\": \"$1\""; }
+sway_has_window() { swaymsg -t get_tree 2>/dev/null | grep -q "\"name\": \"$1\""; }
+focus_in_sway() { swaymsg "[title=\"^$1\$\"] focus" >/dev/null; }
+
+# wtype's keymap, which becomes the seat's, holds only the keys it types, at places of its own: the program
+# finds a letter's place there only where the keymap carries every letter, as a Latin layout does.
+fill_in_by_wtype() {
+  focus_in_sway "$TITLE"
+  wtype -M ctrl a -m ctrl "$1" -k Tab abcdefghijklmnopqrstuvwxyz -M ctrl a -m ctrl "$2" -k Tab -k space
+}
