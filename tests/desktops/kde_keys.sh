@@ -215,9 +215,12 @@ start_run() {
   fi
   xdotool key space
 }
+# The portal's dialog, asked for as the program starts, has shown: KWin may give it the focus as it maps it,
+# so the form is filled in only after.
+dialog_shown() { wait_for "$STARTUP" has_kwin_window "$DIALOG" || { reasons+=" no dialog;"; return 1; }; }
 # Answers the dialog with key $1, as a person: the dialog shows without the focus, so Alt+Tab goes to it.
 answer_dialog() {
-  wait_for "$STARTUP" has_kwin_window "$DIALOG" || { reasons+=" no dialog;"; return 1; }
+  dialog_shown || return 1
   if ! wait_for 60 alt_tab_to "$DIALOG"; then
     reasons+=" Alt+Tab did not reach the dialog ($(kwin_windows));"
     return 1
@@ -280,7 +283,7 @@ dialog_case() {
   LOG=$WORK/$name.keys
   : >"$LOG"
   if start_application Konsole konsole --separate --hide-menubar -e sh -c "stty -icanon -echo; exec cat >$file" &&
-    start_program /tmp/state-1 && start_run; then
+    start_program /tmp/state-1 && dialog_shown && start_run; then
     # Konsole has the focus while the dialog asks, and has it back when the dialog goes: the presses go there.
     activate Konsole || reasons+=" Konsole never got the focus;"
     answer_dialog Return
@@ -328,7 +331,7 @@ refused_case() {
   local name=refused reasons="" notices
   LOG=$root/tmp/refused.keys
   : >"$LOG"
-  if start_program /tmp/state-2 && start_run; then
+  if start_program /tmp/state-2 && dialog_shown && start_run; then
     answer_dialog Escape
     wait_for "$STARTUP" has_notice || reasons+=" no notice;"
     notices=$(visible_notices)
