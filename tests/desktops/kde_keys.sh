@@ -207,13 +207,19 @@ start_program() {
 # window must hold the X focus before a key is typed (KWin may still be activating the new window), or the
 # typing goes elsewhere and the run never starts.
 start_run() {
-  wait_for 60 focus_program || { reasons+=" the program's window never got the X focus ($(kwin_windows));"; return 1; }
-  fill_in_run "$WINDOW" "${1:-$INTERVAL}" type 'z=90;'
-  if ! x_focus_is "$WINDOW"; then
-    reasons+=" the focus left the program's window while its form was filled in (for $(kwin_windows));"
-    return 1
-  fi
-  xdotool key space
+  local tries
+  # A dialog that KWin gives the focus as it maps it takes it from the form: the user clicks back into the
+  # window and fills it in again (each field's text is selected as the focus enters it, so typing replaces it).
+  for tries in 1 2 3; do
+    wait_for 60 focus_program || { reasons+=" the program's window never got the X focus ($(kwin_windows));"; return 1; }
+    fill_in_run "$WINDOW" "${1:-$INTERVAL}" type 'z=90;'
+    if x_focus_is "$WINDOW"; then
+      xdotool key space
+      return 0
+    fi
+  done
+  reasons+=" the focus left the program's window while its form was filled in, $tries times (for $(kwin_windows));"
+  return 1
 }
 # The portal's dialog, asked for as the program starts, has shown: KWin may give it the focus as it maps it,
 # so the form is filled in only after.
@@ -283,7 +289,7 @@ dialog_case() {
   LOG=$WORK/$name.keys
   : >"$LOG"
   if start_application Konsole konsole --separate --hide-menubar -e sh -c "stty -icanon -echo; exec cat >$file" &&
-    start_program /tmp/state-1 && dialog_shown && start_run; then
+    start_program /tmp/state-1 && start_run; then
     # Konsole has the focus while the dialog asks, and has it back when the dialog goes: the presses go there.
     activate Konsole || reasons+=" Konsole never got the focus;"
     answer_dialog Return
