@@ -330,11 +330,20 @@ presses_at_ticks() {
 # and it is killed there. Then no key repeats in the file past the repeat delay, and the typer's x arrives
 # once after the presses' characters. Adds to the caller's kill_reasons.
 kill_inside_press() {
-  local had
+  local had stopped
   had=$(chars_in "$1")
   attach_stopped_in_press "$PROGRAM_PID" ei_device_keyboard_key "$WORK/gdb.out"
   wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press ||
     kill_reasons+=" the program never stopped at a key-up (gdb: $(tail -n 3 "$WORK/gdb.out" | tr '\n' '|'));"
+  # Killed once the application shows the key-down, while the key is down there: a compositor slowed by a
+  # busy machine may not yet have read it when the program dies, and then drops it with the program's
+  # device. Waited for well within the repeat delay, or a key held by the stopped program would repeat.
+  stopped=${EPOCHREALTIME/[.,]/}
+  if WAIT_SCALE=1 wait_for 1.5 chars_at_least "$1" $((had + 1)); then
+    KILL_AT="the key-down shown $(((${EPOCHREALTIME/[.,]/} - stopped) / 1000)) ms after the stop"
+  else
+    KILL_AT="the key-down not shown in 1.5 s"
+  fi
   # Its death by SIGKILL is the point: bash need not announce it.
   disown "$PROGRAM_KEEPER"
   kill -KILL "$PROGRAM_PID"
@@ -347,6 +356,8 @@ kill_inside_press() {
   wait_for "$STARTUP" grep -qs x "$ROOT$DESK_HOME/$1" || kill_reasons+=" the typer's x did not arrive;"
   KILL_SEEN=$(text_of "$1")
   [ "$KILL_SEEN" = "$(printf "%$((had + 1))s" "" | tr ' ' z)x" ] || kill_reasons+=" $1 holds: $KILL_SEEN;"
+  [ -z "$kill_reasons" ] || echo "  gnome-shell: $(tail -n 5 "$WORK/shell.log" | tr '\n' '|')
+  gdb: $(grep -E '^#[0-9]' "$WORK/gdb.out" | cut -c 1-100 | tr '\n' '|')"
   stop_pids "$APP_PID"
 }
 # A full-screen picture of the session, as build/screenshots/$1. The Shell takes one only for a caller that
@@ -383,7 +394,7 @@ first_start() {
   record gnome-portal-presses-into-console-at-ticks "$reasons" "GNOME Console's cat: $(text_of console.txt), ${GAP}ms apart"
   kill_inside_press console.txt
   record gnome-sigkill-inside-a-press-into-console-leaves-no-key-held "$reasons$kill_reasons" \
-    "then the typer's x: $KILL_SEEN"
+    "killed with $KILL_AT; then the typer's x: $KILL_SEEN"
 }
 
 second_start() {
@@ -399,7 +410,8 @@ second_start() {
   record gnome-second-start-kept-token-presses-into-xterm "$reasons" "no dialog; xterm's cat: $(text_of xterm.txt), ${GAP}ms apart"
   [ -z "$reasons" ] || { dump_logs; stop_pids "$PROGRAM_KEEPER"; return; }
   kill_inside_press xterm.txt
-  record gnome-sigkill-inside-a-press-into-xterm-leaves-no-key-held "$kill_reasons" "then the typer's x: $KILL_SEEN"
+  record gnome-sigkill-inside-a-press-into-xterm-leaves-no-key-held "$kill_reasons" \
+    "killed with $KILL_AT; then the typer's x: $KILL_SEEN"
 }
 
 # The RemoteDesktop sessions the portal's GNOME backend holds now, one path a line: one per program asking.

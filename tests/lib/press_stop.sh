@@ -17,7 +17,8 @@
 # shellcheck shell=bash
 
 # gdb with a breakpoint at CALL ($1) that passes over $2 calls, started by gdb's command $3 (run, continue)
-# on what the arguments "${@:5}" name; its output to $4, where it tells that it stopped.
+# on what the arguments "${@:5}" name; its output to $4, where it tells that it stopped, after the calls that
+# led there.
 run_gdb_to_stop() {
   local call=$1 skip=$2 start=$3
   GDB_OUT=$4
@@ -29,7 +30,7 @@ run_gdb_to_stop() {
   exec 7<>"$WORK/gdb.go"
   gdb -nx -q -batch -iex 'set debuginfod enabled off' -ex 'set startup-with-shell off' \
     -ex 'set breakpoint pending on' -ex 'handle all nostop noprint pass' \
-    -ex "break $call" -ex "ignore 1 $skip" -ex "$start" \
+    -ex "break $call" -ex "ignore 1 $skip" -ex "$start" -ex 'bt 8' \
     -ex "shell echo $STOP_MARK; read -r _ <$WORK/gdb.go" "$@" >"$GDB_OUT" 2>&1 </dev/null &
   GDB_PID=$!
 }
