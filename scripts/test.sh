@@ -65,8 +65,8 @@ run bash tests/package/checks.sh
 run bash tests/newcomer/newcomer.sh
 # --- The checkout built once on Debian 13 (build/debian13, with its package), every warning an error, and
 # its unit tests. GNOME, headless, in a Debian 13 root: that build's program, not forced and without the key
-# device, takes the RemoteDesktop portal; its dialog answered, then refused. KDE, headless, in another: the
-# Debian 13 package takes the portal too.
+# device, takes the RemoteDesktop portal; its dialog answered, then refused. KDE (KWin nested in an Xvfb) in
+# another: the Debian 13 package takes the portal too, through Plasma's own dialog.
 run bash tests/desktops/debian13_build.sh
 run bash tests/desktops/gnome_keys.sh
 run bash tests/desktops/kde_keys.sh

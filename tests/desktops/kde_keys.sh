@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# KDE Plasma's compositor in a bare Debian 13 root, as its users run it: headless KWin (a virtual output, no
-# GPU), PipeWire, the RemoteDesktop portal with its KDE backend and Plasma's own remote-desktop dialog, Konsole
-# and KWrite. The real program of the Debian 13 package, not forced, with no key device it may use, must take
-# the portal's route: its presses reach the application that has the focus at ticks N and 2N, and a SIGKILL
-# inside a press (gdb stops the program as it is about to send the key-up through libei, the key-down sent)
-# leaves no key held.
+# KDE Plasma's compositor in a bare Debian 13 root, as its users run it: KWin (no GPU, its output shown in
+# an Xvfb of the test's own, for the screenshots), PipeWire, the RemoteDesktop portal with its KDE backend
+# and Plasma's own remote-desktop dialog, Konsole and KWrite. The real program of the Debian 13 package, not
+# forced, with no key device it may use, must take the portal's route: its presses reach the application
+# that has the focus at ticks N and 2N, and a SIGKILL inside a press (gdb stops the program as it is about
+# to send the key-up through libei, the key-down sent) leaves no key held.
 #
 #   bash tests/desktops/kde_keys.sh
 #
