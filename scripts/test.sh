@@ -78,8 +78,8 @@ roots_job_made_every_root() { wait "$TIMEDKEY_ROOTS_JOB_PID" || { sed 's/^/  /' 
 run roots_job_made_every_root
 
 # --- In the virtual machine, what this machine's kernel cannot do. Each guest group may take its share of the
-# run and no more: about four times what it takes emulated on a busy 2-core machine (4-5 min; the Windows
-# group up to 20), after which run.sh ends the guest and says so with the console's last lines. The kernel's key route (uinput): the real
+# run and no more: 20 minutes (30 for the Windows group), with room above what each takes emulated on a busy
+# 2-core machine (4-5 min; the Windows group up to 20); then run.sh ends the guest and shows its console. The kernel's key route (uinput): the real
 # program through Xorg (libinput hot-plug) and through sway, with receivers and a reader of its device.
 run bash tests/vm/run.sh --timeout 1200 -- bash tests/e2e/guest/uinput_keys.sh
 # The package's install scripts: the key device's module loaded and its rule applied, and nothing failing
