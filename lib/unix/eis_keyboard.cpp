@@ -2,10 +2,9 @@
 #include "eis_keyboard.h"
 
 #include "eis_keymap.h"
+#include "key_route_error.h"
 
 #include <glib-unix.h>
-
-#include <stdexcept>
 
 namespace {
 
@@ -17,10 +16,9 @@ constexpr guint kResumedSettleMs = 500;
 
 EisKeyboard::EisKeyboard(int fd, std::function<void()> disconnected)
     : disconnected_(std::move(disconnected)), ei_(ei_new_sender(nullptr)) {
-    if (!ei_) throw std::runtime_error("no libei context");
+    if (!ei_) throw KeyRouteError("no libei context");
     ei_configure_name(ei_.get(), "timedkey");
-    if (ei_setup_backend_fd(ei_.get(), fd) != 0)
-        throw std::runtime_error("the desktop's libei connection fails");
+    if (ei_setup_backend_fd(ei_.get(), fd) != 0) throw KeyRouteError("the desktop's libei connection fails");
     readable_.Set(g_unix_fd_add(ei_get_fd(ei_.get()),
                                 static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), OnReadable, this));
 }
@@ -73,16 +71,16 @@ void EisKeyboard::TakeEvents() {
 }
 
 void EisKeyboard::Send(uint8_t virtualKey, bool down) {
-    if (!device_) throw std::runtime_error("the desktop has given no keyboard yet");
+    if (!device_) throw KeyRouteError("the desktop has given no keyboard yet");
     const uint16_t code = codes_[virtualKey];
-    if (code == 0) throw std::runtime_error("the virtual key has no key on this keyboard layout");
+    if (code == 0) throw KeyRouteError("the virtual key has no key on this keyboard layout");
     presses_.Take(code, down, [this](uint16_t key, KeyAction action) {
         if (resumed_) {
             Emit(key, action);
         } else if (!held_) {
             held_ = {key, action};
         } else {
-            throw std::runtime_error("the desktop has not resumed its keyboard");
+            throw KeyRouteError("the desktop has not resumed its keyboard");
         }
     });
 }

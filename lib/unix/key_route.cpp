@@ -97,6 +97,7 @@ constexpr NoticeText kNoticeTexts[] = {
     {KeyNotice::PortalEndedNoKeys, kPortalEnded, u"在那之前没有别的办法送出按键：按键将不会送出。", false},
     {KeyNotice::ForcedPortalEnded, kPortalEnded, u"TIMEDKEY_KEY_ROUTE=portal：在那之前按键将不会送出。",
      false},
+    {KeyNotice::RouteNotSetUp, {}, u"送出按键的办法无法建立：按键将不会送出。", false},
 };
 
 // The notice where the portal is gone, by how it went; `otherwise` where it was never there.
@@ -156,6 +157,11 @@ std::optional<KeyRoute> ForcedKeyRoute(std::string_view name) {
                                   [name](const NamedRoute& entry) { return entry.name == name; });
     if (it == std::end(kNamedRoutes)) return std::nullopt;
     return it->route;
+}
+
+std::string_view KeyRouteName(KeyRoute route) {
+    const NamedRoute* named = Named(route);
+    return named ? named->name : "none";
 }
 
 std::u16string KeyNoticeText(KeyNotice notice, KeyDeviceRule rule) {

@@ -37,6 +37,8 @@ enum class KeyNotice {
     PortalEndedX11ProgramsOnly,
     PortalEndedNoKeys,
     ForcedPortalEnded,
+    // The one route there was could not be set up after all: the reason is told with it.
+    RouteNotSetUp,
 };
 
 // What start-up finds out about the desktop, the kernel's key device and the user's wishes.
@@ -76,6 +78,9 @@ SessionKind SessionKindOf(std::string_view waylandDisplay, std::string_view sess
 // The route named by TIMEDKEY_KEY_ROUTE ("virtual-keyboard", "uinput", "portal" or "xtest"); anything else
 // asks for none in particular.
 std::optional<KeyRoute> ForcedKeyRoute(std::string_view name);
+
+// The route's name, as TIMEDKEY_KEY_ROUTE names it ("none" for KeyRoute::None).
+std::string_view KeyRouteName(KeyRoute route);
 
 // How the key device's udev rule stands: installed with the program (its package, or cmake --install), or not
 // yet, as for a program run from its build.

@@ -2,16 +2,27 @@
 // and what the user is told.
 #include "key_routes.h"
 
-#include <stdexcept>
+#include "trace.h"
+#include "utf8.h"
+
+#include <string>
 #include <utility>
 
 namespace {
 
 class NoKeySender : public KeySender {
   public:
+    explicit NoKeySender(std::string reason) : reason_(std::move(reason)) {}
     void TakeKeymapInForce() override {}
-    void Send(uint8_t, bool) override { throw std::runtime_error("no way to send keys was found"); }
+    void Send(uint8_t, bool) override { throw KeyRouteError(reason_); }
+
+  private:
+    std::string reason_;
 };
+
+std::string NoKeysBecause(const std::string& failure) {
+    return failure.empty() ? "no way to send keys was found" : "no way to send keys is left: " + failure;
+}
 
 } // namespace
 
@@ -25,7 +36,9 @@ KeySender& KeyRoutes::Sender() {
 }
 
 std::u16string KeyRoutes::Notice() const {
-    return KeyNoticeText(choice_.notice, makers_.keyDeviceRule());
+    std::u16string text = KeyNoticeText(choice_.notice, makers_.keyDeviceRule());
+    if (!text.empty() && !failure_.empty()) text += u"\n\n原因：" + FromUtf8(failure_);
+    return text;
 }
 
 // Only an ended session is asked for again: a refusal was the user's answer, which a question at every click
@@ -36,6 +49,7 @@ void KeyRoutes::RunStarts() {
         KeyRouteFacts again = facts_;
         again.portalWithdrawn = PortalWithdrawn::No;
         sender_.reset();
+        failure_.clear();
         Choose(again);
         TellLater();
     }
@@ -48,7 +62,7 @@ void KeyRoutes::OnLaterNotice(std::function<void(const std::u16string&)> show) {
 
 // A route that was on offer but could not be set up (a compositor that refuses the keyboard, a device that
 // opens but cannot be made) gives way to the next; one that would be chosen again leaves none. Each route is
-// taken away once tried, so none is made twice.
+// taken away once tried, so none is made twice. The reason of the last that failed goes with the notice.
 void KeyRoutes::Choose(KeyRouteFacts facts) {
     for (;;) {
         choice_ = ChooseKeyRoute(facts);
@@ -56,10 +70,14 @@ void KeyRoutes::Choose(KeyRouteFacts facts) {
         try {
             sender_ = Make(choice_.route);
             return;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            Failed(std::string(KeyRouteName(choice_.route)) + ": " + error.what());
             const KeyRouteFacts without = WithoutRoute(facts, choice_.route);
             if (ChooseKeyRoute(without) == choice_) {
-                sender_ = std::make_unique<NoKeySender>();
+                // The one route there was failed: the user must hear of it, though nothing else is missing.
+                if (choice_.notice == KeyNotice::None) choice_.notice = KeyNotice::RouteNotSetUp;
+                choice_.route = KeyRoute::None;
+                sender_ = std::make_unique<NoKeySender>(NoKeysBecause(failure_));
                 return;
             }
             facts = without;
@@ -75,23 +93,31 @@ std::unique_ptr<KeySender> KeyRoutes::Make(KeyRoute route) {
         return makers_.uinput();
     case KeyRoute::Portal:
         // The sender goes with this object, and its calls with it.
-        return makers_.portal([this](PortalWithdrawn how) { PortalGaveWay(how); });
+        return makers_.portal(
+            [this](PortalWithdrawn how, const std::string& reason) { PortalGaveWay(how, reason); });
     case KeyRoute::XTest:
         return makers_.xtest();
     case KeyRoute::None:
         break;
     }
-    return std::make_unique<NoKeySender>();
+    return std::make_unique<NoKeySender>(NoKeysBecause(failure_));
 }
 
 // The desktop said no, or ended the session: the next route, and the notice that says so, once. The portal's
 // sender goes here, inside its own call, which touches nothing of it after.
-void KeyRoutes::PortalGaveWay(PortalWithdrawn how) {
+void KeyRoutes::PortalGaveWay(PortalWithdrawn how, const std::string& reason) {
     sender_.reset();
+    Failed("portal: " + reason);
     KeyRouteFacts without = facts_;
     without.portalWithdrawn = how;
     Choose(without);
     TellLater();
+}
+
+void KeyRoutes::Failed(const std::string& reason) {
+    Trace("route " + reason);
+    if (!failure_.empty()) failure_ += "; ";
+    failure_ += reason;
 }
 
 void KeyRoutes::TellLater() const {

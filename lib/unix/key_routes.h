@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-// How each route's sender is made, each raising std::exception where its route cannot be set up, and how the
+// How each route's sender is made, each raising KeyRouteError where its route cannot be set up, and how the
 // key device's rule stands when a notice is told. The portal's sender is handed what to call, from the event
-// loop, once the desktop has withdrawn it, with how.
+// loop, once the desktop has withdrawn it, with how and why.
 struct KeyRouteMakers {
     std::function<std::unique_ptr<KeySender>()> virtualKeyboard;
     std::function<std::unique_ptr<KeySender>()> uinput;
-    std::function<std::unique_ptr<KeySender>(std::function<void(PortalWithdrawn)> gaveWay)> portal;
+    std::function<std::unique_ptr<KeySender>(PortalGaveWayCall gaveWay)> portal;
     std::function<std::unique_ptr<KeySender>()> xtest;
     std::function<KeyDeviceRule()> keyDeviceRule;
 };
@@ -34,7 +34,8 @@ class KeyRoutes {
     // The sender of the route in use; where there is none, one whose every press fails.
     KeySender& Sender();
 
-    // The notice of the route in use, in the language of the window; empty when keys go where they should.
+    // The notice of the route in use, in the language of the window, with the reason of the route that could
+    // not be set up, or was withdrawn, where one was; empty when keys go where they should.
     std::u16string Notice() const;
 
     // A run starts: where the desktop ended the portal's session, the portal is made again, and asks the
@@ -49,13 +50,17 @@ class KeyRoutes {
   private:
     void Choose(KeyRouteFacts facts);
     std::unique_ptr<KeySender> Make(KeyRoute route);
-    void PortalGaveWay(PortalWithdrawn how);
+    void PortalGaveWay(PortalWithdrawn how, const std::string& reason);
+    void Failed(const std::string& reason);
     void TellLater() const;
 
     KeyRouteMakers makers_;
     std::function<void(const std::u16string&)> laterNotice_;
     KeyRouteFacts facts_;
     KeyRouteChoice choice_{};
+    // Why the routes tried since the last choice began are not in use: each could not be set up, or was
+    // withdrawn.
+    std::string failure_;
     // Last, so that it goes first: a portal sender calls back into the rest.
     std::unique_ptr<KeySender> sender_;
 };

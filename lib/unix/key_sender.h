@@ -3,17 +3,19 @@
 #pragma once
 
 #include "key_route.h"
+#include "key_route_error.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class KeySender {
   public:
     virtual ~KeySender() = default;
     // Takes the keymap in force now: the keys that virtual keys press follow it from the next event on.
     virtual void TakeKeymapInForce() = 0;
-    // Sends one key event of a virtual key. Raises std::exception where the key cannot be sent.
+    // Sends one key event of a virtual key. Raises KeyRouteError where the key cannot be sent.
     virtual void Send(uint8_t virtualKey, bool down) = 0;
 };
 
@@ -21,14 +23,14 @@ class KeySender {
 std::unique_ptr<KeySender> NewXTestSender();
 
 // Through a keyboard of the program's own that the Wayland compositor makes on its seat
-// (virtual_keyboard_sender.cpp). Raises std::exception where the compositor offers none or refuses it.
+// (virtual_keyboard_sender.cpp). Raises KeyRouteError where the compositor offers none or refuses it.
 std::unique_ptr<KeySender> NewVirtualKeyboardSender();
 
 // Whether the Wayland compositor offers such keyboards (zwp_virtual_keyboard_v1) on a seat.
 bool VirtualKeyboardOffered();
 
 // Through a virtual keyboard of the kernel's uinput device, created at once (uinput_sender.cpp).
-// Raises std::exception where the device cannot be created.
+// Raises KeyRouteError where the device cannot be created.
 std::unique_ptr<KeySender> NewUinputSender();
 
 // Whether the kernel's uinput device opens for writing, i.e. NewUinputSender can work.
@@ -39,8 +41,9 @@ bool UinputUsable();
 // asked once the event loop runs, that is once the window has opened; until the user has answered, and until
 // the desktop has resumed the keyboard, presses fail. Should the user refuse (or the session fail before it
 // hands over a keyboard), or the desktop end the session after, `gaveWay` is called from the event loop with
-// which of the two, after which the sender is not used again and may go.
-std::unique_ptr<KeySender> NewPortalSender(std::function<void(PortalWithdrawn)> gaveWay);
+// which of the two and why, after which the sender is not used again; it may go once the call has returned.
+using PortalGaveWayCall = std::function<void(PortalWithdrawn how, const std::string& reason)>;
+std::unique_ptr<KeySender> NewPortalSender(PortalGaveWayCall gaveWay);
 
 // Whether this build has the portal route.
 bool PortalRouteBuilt();
@@ -52,6 +55,6 @@ unsigned PortalRemoteDesktopVersion();
 // Whether the udev rule that allows the key device to the seat's user is installed (keydevice_rule.cpp).
 bool KeyDeviceRuleInstalled();
 
-// The sender of the key input the program started (keyinput.cpp). Raises std::exception where the program has
+// The sender of the key input the program started (keyinput.cpp). Raises KeyRouteError where the program has
 // not started it, or has let it go.
 KeySender& ActiveKeySender();

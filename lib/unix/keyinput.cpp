@@ -3,9 +3,11 @@
 #include "../keyinput.h"
 
 #include "key_routes.h"
+#include "trace.h"
 
 #include <cstdlib>
-#include <stdexcept>
+#include <exception>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -60,14 +62,16 @@ std::unique_ptr<KeyInput> StartKeyInput() {
 }
 
 void KeyInputRunStarts() {
-    // Starting a run never fails: without the keymap, the presses fail on their own, as they would anyway.
+    // Starting a run never fails: without the keymap, the presses fail on their own, as they would anyway,
+    // each with its reason in the trace.
     try {
         if (active) active->RunStarts();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        Trace(std::string("the run's keymap cannot be had: ") + error.what());
     }
 }
 
 KeySender& ActiveKeySender() {
-    if (!active) throw std::runtime_error("key input has not been started, or has ended");
+    if (!active) throw KeyRouteError("key input has not been started, or has ended");
     return active->Sender();
 }

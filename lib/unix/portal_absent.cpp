@@ -1,8 +1,6 @@
 // The portal route where this build lacks libei or libportal: never offered, never made.
 #include "key_sender.h"
 
-#include <stdexcept>
-
 bool PortalRouteBuilt() {
     return false;
 }
@@ -11,6 +9,6 @@ unsigned PortalRemoteDesktopVersion() {
     return 0;
 }
 
-std::unique_ptr<KeySender> NewPortalSender(std::function<void(PortalWithdrawn)>) {
-    throw std::runtime_error("this build has no portal route (it needs libei and libportal)");
+std::unique_ptr<KeySender> NewPortalSender(PortalGaveWayCall) {
+    throw KeyRouteError("this build has no portal route (it needs libei and libportal)");
 }

@@ -7,7 +7,7 @@
 #include "portal_session.h"
 
 #include <memory>
-#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -17,9 +17,10 @@ namespace {
 // each, sent together, so none is held in between.
 class PortalSender : public KeySender {
   public:
-    explicit PortalSender(std::function<void(PortalWithdrawn)> gaveWay)
+    explicit PortalSender(PortalGaveWayCall gaveWay)
         : gaveWay_(std::move(gaveWay)),
-          session_(std::make_unique<PortalSession>([this](int fd) { Connect(fd); }, [this] { GiveWay(); })) {}
+          session_(std::make_unique<PortalSession>([this](int fd) { Connect(fd); },
+                                                   [this](const std::string& reason) { GiveWay(reason); })) {}
 
     void TakeKeymapInForce() override {
         // A new keymap comes with a new keyboard device, among the events.
@@ -27,25 +28,27 @@ class PortalSender : public KeySender {
     }
 
     void Send(uint8_t virtualKey, bool down) override {
-        if (!keyboard_) throw std::runtime_error("the desktop has not allowed keys");
+        if (!keyboard_) throw KeyRouteError("the desktop has not allowed keys");
         keyboard_->Send(virtualKey, down);
     }
 
   private:
     void Connect(int fd) {
         try {
-            keyboard_ = std::make_unique<EisKeyboard>(fd, [this] { GiveWay(); });
-        } catch (const std::exception&) {
-            GiveWay();
+            keyboard_ = std::make_unique<EisKeyboard>(
+                fd, [this] { GiveWay("the desktop ended the libei connection"); });
+        } catch (const std::exception& error) {
+            GiveWay(std::string("the libei connection cannot be set up: ") + error.what());
         }
     }
 
     // The user refused, or the session ended: the sender is done, and says so from the event loop, where
     // its owner may let it go. Its parts go at once, inside their own calls, which touch nothing of them
     // after. A session that had handed over its keyboard was ended by the desktop, not refused.
-    void GiveWay() {
+    void GiveWay(const std::string& reason) {
         if (std::exchange(gaveWayTold_, true)) return;
         how_ = keyboard_ ? PortalWithdrawn::Ended : PortalWithdrawn::Refused;
+        reason_ = reason;
         keyboard_.reset();
         session_.reset();
         tell_.Set(g_idle_add(TellGaveWay, this));
@@ -55,22 +58,23 @@ class PortalSender : public KeySender {
         auto* self = static_cast<PortalSender*>(data);
         self->tell_.Forget();
         // The owner may let the sender go inside the call: nothing of it is touched after.
-        const std::function<void(PortalWithdrawn)> gaveWay = self->gaveWay_;
-        gaveWay(self->how_);
+        const PortalGaveWayCall gaveWay = self->gaveWay_;
+        gaveWay(self->how_, self->reason_);
         return G_SOURCE_REMOVE;
     }
 
-    std::function<void(PortalWithdrawn)> gaveWay_;
+    PortalGaveWayCall gaveWay_;
     std::unique_ptr<PortalSession> session_;
     // After the session, so that it goes first.
     std::unique_ptr<EisKeyboard> keyboard_;
     LoopSource tell_;
     bool gaveWayTold_ = false;
     PortalWithdrawn how_ = PortalWithdrawn::Refused;
+    std::string reason_;
 };
 
 } // namespace
 
-std::unique_ptr<KeySender> NewPortalSender(std::function<void(PortalWithdrawn)> gaveWay) {
+std::unique_ptr<KeySender> NewPortalSender(PortalGaveWayCall gaveWay) {
     return std::make_unique<PortalSender>(std::move(gaveWay));
 }

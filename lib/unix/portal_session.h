@@ -8,14 +8,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class PortalSession {
   public:
-    // Raises std::exception where the portal cannot be reached. The desktop is asked once the event loop
+    // Raises KeyRouteError where the portal cannot be reached. The desktop is asked once the event loop
     // runs, that is once the window has opened. Once it has started the session, `connected` is handed the
     // libei connection; where the user refuses, or the desktop ends the session or hands over none, `ended`
-    // is called. Either comes last, from the event loop, so that the session may go inside the call.
-    PortalSession(std::function<void(int fd)> connected, std::function<void()> ended);
+    // is called with why. Either comes last, from the event loop.
+    PortalSession(std::function<void(int fd)> connected,
+                  std::function<void(const std::string& reason)> ended);
     PortalSession(const PortalSession&) = delete;
     PortalSession& operator=(const PortalSession&) = delete;
     ~PortalSession();
@@ -30,10 +32,10 @@ class PortalSession {
     static void OnCreated(GObject* source, GAsyncResult* result, gpointer data);
     static void OnStarted(GObject* source, GAsyncResult* result, gpointer data);
     static void OnClosed(XdpSession*, gpointer data);
-    void End();
+    void End(const std::string& reason);
 
     std::function<void(int fd)> connected_;
-    std::function<void()> ended_;
+    std::function<void(const std::string& reason)> ended_;
     Handle self_;
     GObjectPtr<GCancellable> cancellable_;
     GObjectPtr<XdpPortal> portal_;

@@ -2,14 +2,15 @@
 // the X server's. Asked at each run's start; the connection is closed again at once.
 #include "session_keymap.h"
 
+#include "trace.h"
 #include "wayland_seat.h"
 
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <cstdlib>
+#include <exception>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -24,7 +25,8 @@ std::string WaylandKeymapText() {
         WaylandSeat seat;
         seat.Roundtrip();
         return seat.Keymap();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        Trace(std::string("the Wayland seat's keymap cannot be had: ") + error.what());
         return {};
     }
 }

@@ -4,6 +4,7 @@
 
 #include "../keytables.h"
 #include "event_codes.h"
+#include "key_route_error.h"
 #include "unique_fd.h"
 #include "whole_presses.h"
 #include "xkb_handles.h"
@@ -16,8 +17,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
-#include <stdexcept>
-#include <system_error>
+#include <string>
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr char kDevicePath[] = "/dev/uinput";
 constexpr char kDeviceName[] = "timedkey virtual keyboard";
 
 void Check(int result, const char* what) {
-    if (result < 0) throw std::system_error(errno, std::generic_category(), what);
+    if (result < 0) throw KeyRouteError(std::string(what) + ": " + std::strerror(errno));
 }
 
 // The created device, for the signal handlers, which may touch nothing else.
@@ -106,7 +106,7 @@ class UinputSender : public KeySender {
         if (!keymapTaken_) TakeKeymapInForce();
         const uint16_t code = codes_[virtualKey];
         if (code == 0 || !Announced(code))
-            throw std::runtime_error("the virtual key has no key on this keyboard layout");
+            throw KeyRouteError("the virtual key has no key on this keyboard layout");
         // Each write goes to the device whole.
         presses_.Take(code, down, [this](uint16_t key, KeyAction action) {
             switch (action) {
@@ -126,7 +126,7 @@ class UinputSender : public KeySender {
         const auto size = static_cast<ssize_t>(events.size() * sizeof(input_event));
         const ssize_t written = write(device_.get(), std::data(events), static_cast<size_t>(size));
         Check(static_cast<int>(written), "cannot write to /dev/uinput");
-        if (written != size) throw std::runtime_error("short write to /dev/uinput");
+        if (written != size) throw KeyRouteError("short write to /dev/uinput");
     }
 
     UniqueFd device_;

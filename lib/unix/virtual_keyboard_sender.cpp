@@ -4,6 +4,7 @@
 
 #include "event_codes.h"
 #include "keymap_in_force.h"
+#include "trace.h"
 #include "unique_fd.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wayland_seat.h"
@@ -13,7 +14,6 @@
 
 #include <chrono>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -49,7 +49,7 @@ class VirtualKeyboardSender : public KeySender {
     VirtualKeyboardSender()
         : manager_(static_cast<zwp_virtual_keyboard_manager_v1*>(
               seat_.Bind(zwp_virtual_keyboard_manager_v1_interface, 1))) {
-        if (!manager_) throw std::runtime_error("the compositor offers no virtual keyboard");
+        if (!manager_) throw KeyRouteError("the compositor offers no virtual keyboard");
         keyboard_.reset(
             zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(manager_.get(), seat_.Seat()));
         // A compositor that refuses says so with an error, which ends the connection.
@@ -70,7 +70,7 @@ class VirtualKeyboardSender : public KeySender {
             FollowSeatKeymap();
         }
         const uint16_t code = codes_[virtualKey];
-        if (code == 0) throw std::runtime_error("the virtual key has no key on this keyboard layout");
+        if (code == 0) throw KeyRouteError("the virtual key has no key on this keyboard layout");
         presses_.Take(code, down, [this](uint16_t key, KeyAction action) {
             const uint32_t time = Milliseconds();
             if (action != KeyAction::Up)
@@ -89,7 +89,7 @@ class VirtualKeyboardSender : public KeySender {
         const XkbContext context = NewXkbContext();
         const XkbKeymap compiled(xkb_keymap_new_from_string(
             context.get(), keymap.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
-        if (!compiled) throw std::runtime_error("the seat's keymap does not compile");
+        if (!compiled) throw KeyRouteError("the seat's keymap does not compile");
         Upload(keymap);
         codes_ = EventCodesOfKeymap(compiled.get());
         uploaded_ = keymap;
@@ -101,7 +101,7 @@ class VirtualKeyboardSender : public KeySender {
         // The compositor reads the text up to its NUL.
         const auto size = static_cast<ssize_t>(keymap.size() + 1);
         if (file.get() < 0 || write(file.get(), keymap.c_str(), static_cast<size_t>(size)) != size)
-            throw std::runtime_error("cannot hand the keymap to the compositor");
+            throw KeyRouteError("cannot hand the keymap to the compositor");
         zwp_virtual_keyboard_v1_keymap(keyboard_.get(), WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, file.get(),
                                        static_cast<uint32_t>(size));
         seat_.Flush();
@@ -121,7 +121,8 @@ class VirtualKeyboardSender : public KeySender {
 bool VirtualKeyboardOffered() {
     try {
         return WaylandSeat().Offers(zwp_virtual_keyboard_manager_v1_interface.name);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        Trace(std::string("virtual keyboard not offered: ") + error.what());
         return false;
     }
 }

@@ -1,6 +1,7 @@
 // The program's own Wayland connection: globals, the first seat, and the keymap its keyboard hands out.
 #include "wayland_seat.h"
 
+#include "key_route_error.h"
 #include "unique_fd.h"
 
 #include <poll.h>
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <stdexcept>
 
 namespace {
 
@@ -25,14 +25,14 @@ const wl_keyboard_listener WaylandSeat::kKeyboardListener{OnKeymap, OnEnter,    
 
 WaylandSeat::WaylandSeat() {
     const char* name = std::getenv("WAYLAND_DISPLAY");
-    if (!name || !*name) throw std::runtime_error("WAYLAND_DISPLAY is not set");
+    if (!name || !*name) throw KeyRouteError("WAYLAND_DISPLAY is not set");
     display_.reset(wl_display_connect(nullptr));
-    if (!display_) throw std::runtime_error("cannot connect to the Wayland compositor");
+    if (!display_) throw KeyRouteError("cannot connect to the Wayland compositor");
     registry_.reset(wl_display_get_registry(display_.get()));
     wl_registry_add_listener(registry_.get(), &kRegistryListener, this);
     Roundtrip();
     seat_.reset(static_cast<wl_seat*>(Bind(wl_seat_interface, 1)));
-    if (!seat_) throw std::runtime_error("the Wayland compositor has no seat");
+    if (!seat_) throw KeyRouteError("the Wayland compositor has no seat");
     wl_seat_add_listener(seat_.get(), &kSeatListener, this);
     Roundtrip();
 }
@@ -72,14 +72,14 @@ void WaylandSeat::Flush() {
         if (errno != EAGAIN) ThrowOnError(-1);
         pollfd output{wl_display_get_fd(display_.get()), POLLOUT, 0};
         if (poll(&output, 1, kFlushWaitMs) <= 0)
-            throw std::runtime_error("the Wayland compositor takes no more requests");
+            throw KeyRouteError("the Wayland compositor takes no more requests");
     }
     ThrowOnError(0);
 }
 
 void WaylandSeat::ThrowOnError(int result) const {
     if (result >= 0 && wl_display_get_error(display_.get()) == 0) return;
-    throw std::runtime_error("the Wayland connection is lost or a request was refused");
+    throw KeyRouteError("the Wayland connection is lost or a request was refused");
 }
 
 void WaylandSeat::OnGlobal(void* data, wl_registry*, uint32_t name, const char* interface, uint32_t version) {

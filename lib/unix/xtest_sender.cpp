@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -38,14 +37,9 @@ struct DisplayCloser {
 // held, and repeating.
 class XTestSender : public KeySender {
   public:
-    // Connects at start-up, so the first press is not delayed by it. Without a display yet, the first key
-    // event connects instead.
-    XTestSender() {
-        try {
-            Connection();
-        } catch (const std::exception&) {
-        }
-    }
+    // Connects at start-up, so the first press is not delayed by it, and a display that cannot be had fails
+    // the route's setting up with its reason, as the other routes' failures do.
+    XTestSender() { Connection(); }
     ~XTestSender() override {
         // The toolkit may have put its own handler in place since; at exit ours must hold.
         XSetIOErrorHandler(ExitAtOnce);
@@ -65,9 +59,9 @@ class XTestSender : public KeySender {
         KeyCode keycode = places_[virtualKey] <= 255 ? static_cast<KeyCode>(places_[virtualKey]) : 0;
         if (keycode == 0) {
             const std::string_view name = KeysymNameOfVirtualKey(virtualKey);
-            if (name.empty()) throw std::runtime_error("virtual key has no X keysym");
+            if (name.empty()) throw KeyRouteError("virtual key has no X keysym");
             const KeySym keysym = XStringToKeysym(std::string(name).c_str());
-            if (keysym == NoSymbol) throw std::runtime_error("unknown X keysym");
+            if (keysym == NoSymbol) throw KeyRouteError("unknown X keysym");
             keycode = SpareFor(display, keysym);
         }
         presses_.Take(keycode, down, [display](uint16_t key, KeyAction action) {
@@ -83,10 +77,10 @@ class XTestSender : public KeySender {
         if (!display_) {
             XSetIOErrorHandler(ExitAtOnce);
             display_.reset(XOpenDisplay(nullptr));
-            if (!display_) throw std::runtime_error("cannot open the X display");
+            if (!display_) throw KeyRouteError("cannot open the X display");
             int eventBase = 0, errorBase = 0, major = 0, minor = 0;
             if (!XTestQueryExtension(display_.get(), &eventBase, &errorBase, &major, &minor))
-                throw std::runtime_error("the X server has no XTest extension");
+                throw KeyRouteError("the X server has no XTest extension");
             // Xlib speaks XKB with the server, which then tells of keymap changes by XKB events only, and
             // only to clients that ask for them.
             int opcode = 0;
@@ -124,7 +118,7 @@ class XTestSender : public KeySender {
         if (SpareCarries(display, keysym)) return spare_;
         RestoreSpare();
         spare_ = FindSpareKeycode(display);
-        if (spare_ == 0) throw std::runtime_error("no spare keycode to bind the keysym to");
+        if (spare_ == 0) throw KeyRouteError("no spare keycode to bind the keysym to");
         KeySym symbols[2] = {keysym, keysym};
         XChangeKeyboardMapping(display, spare_, 2, symbols, 1);
         XSync(display, False);

@@ -3,10 +3,11 @@
 // ended is made again, at a run's start.
 #include "key_routes.h"
 
+#include "utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ struct StandIns {
     std::string made{};  // in the order asked
     std::string alive{}; // the senders not yet let go
     std::string pressedOn{};
-    std::function<void(PortalWithdrawn)> portalGaveWay{};
+    PortalGaveWayCall portalGaveWay{};
 };
 
 class StandInSender : public KeySender {
@@ -59,14 +60,14 @@ class StandInSender : public KeySender {
 std::unique_ptr<KeySender> Make(StandIns& standIns, KeyRoute route) {
     const char initial = Initial(route);
     standIns.made += initial;
-    if (standIns.failing.find(initial) != std::string::npos) throw std::runtime_error("cannot be set up");
+    if (standIns.failing.find(initial) != std::string::npos) throw KeyRouteError("cannot be set up");
     return std::make_unique<StandInSender>(standIns, initial);
 }
 
 KeyRouteMakers MakersOf(StandIns& standIns) {
     return {[&] { return Make(standIns, KeyRoute::VirtualKeyboard); },
             [&] { return Make(standIns, KeyRoute::Uinput); },
-            [&](std::function<void(PortalWithdrawn)> gaveWay) {
+            [&](PortalGaveWayCall gaveWay) {
                 standIns.portalGaveWay = std::move(gaveWay);
                 return Make(standIns, KeyRoute::Portal);
             },
@@ -82,6 +83,40 @@ char PressedOn(KeyRoutes& routes, StandIns& standIns) {
         return '-';
     }
     return standIns.pressedOn.size() == before + 1 ? standIns.pressedOn.back() : '-';
+}
+
+KeyRoute RouteOf(char initial) {
+    for (KeyRoute route : {KeyRoute::VirtualKeyboard, KeyRoute::Uinput, KeyRoute::Portal, KeyRoute::XTest})
+        if (Initial(route) == initial) return route;
+    return KeyRoute::None;
+}
+
+// What the stand-in portal says as it gives way.
+constexpr char kWithdrawn[] = "withdrawn by the stand-in desktop";
+
+// The reasons a notice gives, in the order the routes were made: each stand-in that failed to set up, and
+// each withdrawal of the portal (the portal's entries up to `withdrawals`).
+std::u16string Because(const std::string& made, const std::string& failing, int withdrawals = 0) {
+    std::string reasons;
+    for (const char initial : made) {
+        std::string reason;
+        if (initial == 'P' && withdrawals-- > 0)
+            reason = kWithdrawn;
+        else if (failing.find(initial) != std::string::npos)
+            reason = "cannot be set up";
+        else
+            continue;
+        if (!reasons.empty()) reasons += "; ";
+        reasons += std::string(KeyRouteName(RouteOf(initial))) + ": " + reason;
+    }
+    return reasons.empty() ? u"" : u"\n\n原因：" + FromUtf8(reasons);
+}
+
+// The notice's text with its reasons; none for KeyNotice::None.
+std::u16string NoticeWith(KeyNotice notice, const std::u16string& because,
+                          KeyDeviceRule rule = KeyDeviceRule::NotInstalled) {
+    const std::u16string text = KeyNoticeText(notice, rule);
+    return text.empty() ? text : text + because;
 }
 
 constexpr auto Wayland = SessionKind::Wayland;
@@ -116,8 +151,8 @@ TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
         // Without the portal, the notice says what is missing rather than what was refused.
         {{Wayland, true, true, false, 0, No, true, {}}, "VU", "VUX", 'X', X11ProgramsOnly},
         {{Wayland, true, true, false, 0, No, false, {}}, "VU", "VU", '-', NoKeys},
-        // On X11 XTest is the only route: tried once.
-        {{SessionKind::X11, true, true, true, 2, No, true, {}}, "X", "X", '-', None},
+        // On X11 XTest is the only route: tried once, and its failure told.
+        {{SessionKind::X11, true, true, true, 2, No, true, {}}, "X", "X", '-', RouteNotSetUp},
         // A forced route that fails leaves none, with its notice, and no other route is made.
         {Forced(KeyRoute::VirtualKeyboard), "V", "V", '-', ForcedVirtualKeyboardUnavailable},
         {Forced(KeyRoute::Uinput), "U", "U", '-', ForcedUinputUnavailable},
@@ -131,17 +166,16 @@ TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
         StandIns standIns{c.failing, c.rule};
         KeyRoutes routes(c.facts, MakersOf(standIns));
         EXPECT_EQ(standIns.made, c.made);
-        EXPECT_EQ(routes.Notice(), KeyNoticeText(c.notice, c.rule)) << int(c.notice);
+        EXPECT_EQ(routes.Notice(), NoticeWith(c.notice, Because(c.made, c.failing), c.rule)) << int(c.notice);
         EXPECT_EQ(PressedOn(routes, standIns), c.route);
         // Only the sender in use is kept.
         EXPECT_EQ(standIns.alive, c.route == '-' ? "" : std::string(1, c.route));
     }
 }
 
-// The portal's own call, as its sender makes it: a copy, since the sender goes inside it.
+// The portal's own call, as its sender makes it.
 void PortalGivesWay(const StandIns& standIns, PortalWithdrawn how) {
-    const std::function<void(PortalWithdrawn)> gaveWay = standIns.portalGaveWay;
-    gaveWay(how);
+    standIns.portalGaveWay(how, kWithdrawn);
 }
 
 TEST(KeyRoutes, ThePortalGivingWayWhileRunningTellsOnceAndTheNextRouteTakesTheNextPress) {
@@ -176,7 +210,7 @@ TEST(KeyRoutes, ThePortalGivingWayWhileRunningTellsOnceAndTheNextRouteTakesTheNe
         ASSERT_EQ(PressedOn(routes, standIns), 'P');
 
         PortalGivesWay(standIns, c.how);
-        EXPECT_EQ(told, std::vector{KeyNoticeText(c.notice, KeyDeviceRule::NotInstalled)});
+        EXPECT_EQ(told, std::vector{NoticeWith(c.notice, Because(c.made, c.failing, 1))});
         EXPECT_EQ(standIns.alive.find('P'), std::string::npos);
         EXPECT_EQ(PressedOn(routes, standIns), c.next);
         EXPECT_EQ(standIns.made, c.made);
@@ -212,8 +246,9 @@ Runs RunsAfter(PortalWithdrawn how, int runs, std::optional<PortalWithdrawn> aga
     return seen;
 }
 
-std::u16string Told(KeyNotice notice) {
-    return KeyNoticeText(notice, KeyDeviceRule::NotInstalled);
+// The portal's notice after its withdrawal, or after it could not be made again.
+std::u16string Told(KeyNotice notice, const char* reason = kWithdrawn) {
+    return NoticeWith(notice, u"\n\n原因：portal: " + FromUtf8(reason));
 }
 
 TEST(KeyRoutes, ASessionTheDesktopEndedIsAskedForAgainAtTheNextRunsStartOnce) {
@@ -236,8 +271,8 @@ TEST(KeyRoutes, AskingAgainThatFailsTellsOnceAndIsNotRepeated) {
     const Runs unmade = RunsAfter(PortalWithdrawn::Ended, 3, {}, true);
     EXPECT_EQ(unmade.made, "PXPX");
     EXPECT_EQ(unmade.pressedOn, "XXX");
-    EXPECT_EQ(unmade.told,
-              (std::vector{Told(PortalEndedX11ProgramsOnly), Told(PortalRefusedX11ProgramsOnly)}));
+    EXPECT_EQ(unmade.told, (std::vector{Told(PortalEndedX11ProgramsOnly),
+                                        Told(PortalRefusedX11ProgramsOnly, "cannot be set up")}));
 
     const Runs refused = RunsAfter(PortalWithdrawn::Ended, 3, PortalWithdrawn::Refused);
     EXPECT_EQ(refused.made, "PXPX");
