@@ -70,7 +70,7 @@ void EisKeyboard::TakeEvents() {
     }
 }
 
-void EisKeyboard::Send(uint8_t virtualKey, bool down) {
+uint16_t EisKeyboard::Send(uint8_t virtualKey, bool down) {
     if (!device_) throw KeyRouteError("the desktop has given no keyboard yet");
     const uint16_t code = codes_[virtualKey];
     if (code == 0) throw KeyRouteError("the virtual key has no key on this keyboard layout");
@@ -83,6 +83,7 @@ void EisKeyboard::Send(uint8_t virtualKey, bool down) {
             throw KeyRouteError("the desktop has not resumed its keyboard");
         }
     });
+    return code;
 }
 
 gboolean EisKeyboard::OnReadable(gint, GIOCondition, gpointer data) {

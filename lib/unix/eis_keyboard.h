@@ -33,9 +33,10 @@ class EisKeyboard {
     // Takes what the desktop has sent: a new keyboard, with the keymap in force now, comes among it.
     void TakeEvents();
 
-    // Sends one key event of a virtual key, as part of a whole press. Raises std::exception where the
+    // Sends one key event of a virtual key, as part of a whole press, and answers its event code. Raises
+    // KeyRouteError where the
     // desktop has given no keyboard, or not resumed it, or the keymap has no key for it.
-    void Send(uint8_t virtualKey, bool down);
+    uint16_t Send(uint8_t virtualKey, bool down);
 
   private:
     static gboolean OnReadable(gint, GIOCondition, gpointer data);

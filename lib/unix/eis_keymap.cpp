@@ -21,5 +21,7 @@ EventCodeTable EventCodesOfEisKeyboard(ei_device* device) {
                                                                   XKB_KEYMAP_FORMAT_TEXT_V1,
                                                                   XKB_KEYMAP_COMPILE_NO_FLAGS)
                                      : nullptr);
-    return compiled ? EventCodesOfKeymap(compiled.get()) : EventCodesInForce();
+    if (!compiled) return EventCodesInForce();
+    TraceKeymapTaken(compiled.get(), "the desktop's libei keyboard");
+    return EventCodesOfKeymap(compiled.get());
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -157,6 +158,20 @@ std::optional<KeyRoute> ForcedKeyRoute(std::string_view name) {
                                   [name](const NamedRoute& entry) { return entry.name == name; });
     if (it == std::end(kNamedRoutes)) return std::nullopt;
     return it->route;
+}
+
+std::string DescribeKeyRouteFacts(const KeyRouteFacts& facts) {
+    auto yesNo = [](bool fact) { return fact ? "yes" : "no"; };
+    constexpr const char* kWithdrawn[] = {"no", "refused", "ended"};
+    std::string text = facts.session == SessionKind::Wayland ? "session wayland" : "session x11";
+    text += std::string(", virtual keyboard offered ") + yesNo(facts.virtualKeyboardOffered);
+    text += std::string(", uinput usable ") + yesNo(facts.uinputUsable);
+    text += std::string(", portal built ") + yesNo(facts.portalBuilt);
+    text += ", portal version " + std::to_string(facts.portalVersion);
+    text += std::string(", portal withdrawn ") + kWithdrawn[static_cast<int>(facts.portalWithdrawn)];
+    text += std::string(", X display ") + yesNo(facts.xDisplay);
+    text += ", route asked for " + std::string(facts.forced ? KeyRouteName(*facts.forced) : "none");
+    return text;
 }
 
 std::string_view KeyRouteName(KeyRoute route) {

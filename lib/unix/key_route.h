@@ -79,6 +79,9 @@ SessionKind SessionKindOf(std::string_view waylandDisplay, std::string_view sess
 // asks for none in particular.
 std::optional<KeyRoute> ForcedKeyRoute(std::string_view name);
 
+// What start-up found, in words, for the trace.
+std::string DescribeKeyRouteFacts(const KeyRouteFacts& facts);
+
 // The route's name, as TIMEDKEY_KEY_ROUTE names it ("none" for KeyRoute::None).
 std::string_view KeyRouteName(KeyRoute route);
 

@@ -14,7 +14,7 @@ class NoKeySender : public KeySender {
   public:
     explicit NoKeySender(std::string reason) : reason_(std::move(reason)) {}
     void TakeKeymapInForce() override {}
-    void Send(uint8_t, bool) override { throw KeyRouteError(reason_); }
+    uint16_t Send(uint8_t, bool) override { throw KeyRouteError(reason_); }
 
   private:
     std::string reason_;
@@ -28,11 +28,21 @@ std::string NoKeysBecause(const std::string& failure) {
 
 KeyRoutes::KeyRoutes(const KeyRouteFacts& facts, KeyRouteMakers makers)
     : makers_(std::move(makers)), facts_(facts) {
+    Trace("found: " + DescribeKeyRouteFacts(facts));
     Choose(facts);
 }
 
-KeySender& KeyRoutes::Sender() {
-    return *sender_;
+uint16_t KeyRoutes::Send(uint8_t virtualKey, bool down) {
+    const std::string event = "key " + TraceHex(virtualKey) + (down ? " down" : " up");
+    const std::string route(KeyRouteName(choice_.route));
+    try {
+        const uint16_t code = sender_->Send(virtualKey, down);
+        Trace(event + ": key code " + std::to_string(code) + " via " + route + ": sent");
+        return code;
+    } catch (const std::exception& error) {
+        Trace(event + " via " + route + ": failed: " + error.what());
+        throw;
+    }
 }
 
 std::u16string KeyRoutes::Notice() const {
@@ -69,15 +79,17 @@ void KeyRoutes::Choose(KeyRouteFacts facts) {
         facts_ = facts;
         try {
             sender_ = Make(choice_.route);
+            TraceChoice();
             return;
         } catch (const std::exception& error) {
-            Failed(std::string(KeyRouteName(choice_.route)) + ": " + error.what());
+            Failed(choice_.route, "not set up", error.what());
             const KeyRouteFacts without = WithoutRoute(facts, choice_.route);
             if (ChooseKeyRoute(without) == choice_) {
                 // The one route there was failed: the user must hear of it, though nothing else is missing.
                 if (choice_.notice == KeyNotice::None) choice_.notice = KeyNotice::RouteNotSetUp;
                 choice_.route = KeyRoute::None;
                 sender_ = std::make_unique<NoKeySender>(NoKeysBecause(failure_));
+                TraceChoice();
                 return;
             }
             facts = without;
@@ -107,17 +119,24 @@ std::unique_ptr<KeySender> KeyRoutes::Make(KeyRoute route) {
 // sender goes here, inside its own call, which touches nothing of it after.
 void KeyRoutes::PortalGaveWay(PortalWithdrawn how, const std::string& reason) {
     sender_.reset();
-    Failed("portal: " + reason);
+    Failed(KeyRoute::Portal, how == PortalWithdrawn::Ended ? "ended" : "refused", reason);
     KeyRouteFacts without = facts_;
     without.portalWithdrawn = how;
     Choose(without);
     TellLater();
 }
 
-void KeyRoutes::Failed(const std::string& reason) {
-    Trace("route " + reason);
+void KeyRoutes::Failed(KeyRoute route, const char* how, const std::string& reason) {
+    const std::string name(KeyRouteName(route));
+    Trace("route " + name + " " + how + ": " + reason);
     if (!failure_.empty()) failure_ += "; ";
-    failure_ += reason;
+    failure_ += name + ": " + reason;
+}
+
+void KeyRoutes::TraceChoice() const {
+    if (!Tracing()) return;
+    Trace("route chosen: " + std::string(KeyRouteName(choice_.route)) +
+          (choice_.notice == KeyNotice::None ? "" : ", with a notice to the user"));
 }
 
 void KeyRoutes::TellLater() const {

@@ -31,8 +31,9 @@ class KeyRoutes {
     KeyRoutes(const KeyRoutes&) = delete;
     KeyRoutes& operator=(const KeyRoutes&) = delete;
 
-    // The sender of the route in use; where there is none, one whose every press fails.
-    KeySender& Sender();
+    // Sends one key event through the route in use, as KeySender::Send does; where there is no route, every
+    // key event fails.
+    uint16_t Send(uint8_t virtualKey, bool down);
 
     // The notice of the route in use, in the language of the window, with the reason of the route that could
     // not be set up, or was withdrawn, where one was; empty when keys go where they should.
@@ -51,7 +52,8 @@ class KeyRoutes {
     void Choose(KeyRouteFacts facts);
     std::unique_ptr<KeySender> Make(KeyRoute route);
     void PortalGaveWay(PortalWithdrawn how, const std::string& reason);
-    void Failed(const std::string& reason);
+    void Failed(KeyRoute route, const char* how, const std::string& reason);
+    void TraceChoice() const;
     void TellLater() const;
 
     KeyRouteMakers makers_;
@@ -64,3 +66,7 @@ class KeyRoutes {
     // Last, so that it goes first: a portal sender calls back into the rest.
     std::unique_ptr<KeySender> sender_;
 };
+
+// The routes of the key input the program started (keyinput.cpp). Raises KeyRouteError where the program has
+// not started it, or has let it go.
+KeyRoutes& ActiveKeyRoutes();

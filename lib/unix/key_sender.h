@@ -15,8 +15,9 @@ class KeySender {
     virtual ~KeySender() = default;
     // Takes the keymap in force now: the keys that virtual keys press follow it from the next event on.
     virtual void TakeKeymapInForce() = 0;
-    // Sends one key event of a virtual key. Raises KeyRouteError where the key cannot be sent.
-    virtual void Send(uint8_t virtualKey, bool down) = 0;
+    // Sends one key event of a virtual key, and answers the key code it sent as (the X keycode, or the
+    // kernel's event code). Raises KeyRouteError where the key cannot be sent.
+    virtual uint16_t Send(uint8_t virtualKey, bool down) = 0;
 };
 
 // Through the X server's test extension, into the focused X window (xtest_sender.cpp).
@@ -54,7 +55,3 @@ unsigned PortalRemoteDesktopVersion();
 
 // Whether the udev rule that allows the key device to the seat's user is installed (keydevice_rule.cpp).
 bool KeyDeviceRuleInstalled();
-
-// The sender of the key input the program started (keyinput.cpp). Raises KeyRouteError where the program has
-// not started it, or has let it go.
-KeySender& ActiveKeySender();

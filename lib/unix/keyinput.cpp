@@ -71,7 +71,7 @@ void KeyInputRunStarts() {
     }
 }
 
-KeySender& ActiveKeySender() {
+KeyRoutes& ActiveKeyRoutes() {
     if (!active) throw KeyRouteError("key input has not been started, or has ended");
-    return active->Sender();
+    return *active;
 }

@@ -40,6 +40,20 @@ XkbKeymap KeymapOfSource(xkb_context* context, KeymapSource source, const Keyboa
     return KeymapOfLayout(context, "us", "");
 }
 
+const char* SourceName(KeymapSource source) {
+    switch (source) {
+    case KeymapSource::Environment:
+        return "XKB_DEFAULT_LAYOUT";
+    case KeymapSource::Session:
+        return "the session's display server";
+    case KeymapSource::System:
+        return kSystemKeyboardFile;
+    case KeymapSource::Default:
+        break;
+    }
+    return "the US layout, as nothing else compiled";
+}
+
 } // namespace
 
 XkbKeymap KeymapInForce(xkb_context* context) {
@@ -47,6 +61,10 @@ XkbKeymap KeymapInForce(xkb_context* context) {
                                           Environment("XKB_DEFAULT_VARIANT")};
     const KeyboardLayoutNames system = SystemLayoutNames();
     for (const KeymapSource source : KeymapSourcesInOrder(environment, system))
-        if (XkbKeymap keymap = KeymapOfSource(context, source, environment, system)) return keymap;
+        if (XkbKeymap keymap = KeymapOfSource(context, source, environment, system)) {
+            TraceKeymapTaken(keymap.get(), SourceName(source));
+            return keymap;
+        }
+    TraceKeymapTaken(nullptr, "any source");
     return nullptr;
 }

@@ -27,9 +27,9 @@ class PortalSender : public KeySender {
         if (keyboard_) keyboard_->TakeEvents();
     }
 
-    void Send(uint8_t virtualKey, bool down) override {
+    uint16_t Send(uint8_t virtualKey, bool down) override {
         if (!keyboard_) throw KeyRouteError("the desktop has not allowed keys");
-        keyboard_->Send(virtualKey, down);
+        return keyboard_->Send(virtualKey, down);
     }
 
   private:

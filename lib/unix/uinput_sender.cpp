@@ -102,7 +102,7 @@ class UinputSender : public KeySender {
         keymapTaken_ = true;
     }
 
-    void Send(uint8_t virtualKey, bool down) override {
+    uint16_t Send(uint8_t virtualKey, bool down) override {
         if (!keymapTaken_) TakeKeymapInForce();
         const uint16_t code = codes_[virtualKey];
         if (code == 0 || !Announced(code))
@@ -119,6 +119,7 @@ class UinputSender : public KeySender {
                 return Write({Event(EV_KEY, key, 0), Event(EV_SYN, SYN_REPORT, 0)});
             }
         });
+        return code;
     }
 
   private:

@@ -3,7 +3,7 @@
 #include "../user32.h"
 
 #include "../keytables.h"
-#include "key_sender.h"
+#include "key_routes.h"
 
 namespace user32 {
 
@@ -13,7 +13,7 @@ uint32_t MapVirtualKeyW(uint32_t uCode, uint32_t uMapType) {
 }
 
 void keybd_event(uint8_t bVk, uint8_t /*bScan*/, uint32_t dwFlags, uintptr_t /*dwExtraInfo*/) {
-    ActiveKeySender().Send(bVk, (dwFlags & KEYEVENTF_KEYUP) == 0);
+    ActiveKeyRoutes().Send(bVk, (dwFlags & KEYEVENTF_KEYUP) == 0);
 }
 
 } // namespace user32

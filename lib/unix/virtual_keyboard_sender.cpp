@@ -61,7 +61,7 @@ class VirtualKeyboardSender : public KeySender {
         FollowSeatKeymap();
     }
 
-    void Send(uint8_t virtualKey, bool down) override {
+    uint16_t Send(uint8_t virtualKey, bool down) override {
         // The seat's keymap changes are taken before a press, never between its down and up.
         if (!keymapTaken_) {
             TakeKeymapInForce();
@@ -79,6 +79,7 @@ class VirtualKeyboardSender : public KeySender {
                 zwp_virtual_keyboard_v1_key(keyboard_.get(), time, key, WL_KEYBOARD_KEY_STATE_RELEASED);
             seat_.Flush();
         });
+        return code;
     }
 
   private:
@@ -90,6 +91,7 @@ class VirtualKeyboardSender : public KeySender {
         const XkbKeymap compiled(xkb_keymap_new_from_string(
             context.get(), keymap.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
         if (!compiled) throw KeyRouteError("the seat's keymap does not compile");
+        TraceKeymapTaken(compiled.get(), seat_.Keymap().empty() ? "the keymap in force" : "the Wayland seat");
         Upload(keymap);
         codes_ = EventCodesOfKeymap(compiled.get());
         uploaded_ = keymap;

@@ -21,5 +21,9 @@ using XkbKeymap = std::unique_ptr<xkb_keymap, XkbKeymapUnref>;
 // A context that ignores the XKB_DEFAULT_* variables, so that names given to it are the names compiled.
 XkbContext NewXkbContext();
 
+// Tells the trace which keymap the keys follow from now on (its layouts' names, or none), and where it came
+// from.
+void TraceKeymapTaken(xkb_keymap* keymap, std::string_view from);
+
 // A layout list such as "ru,us" with its variants; null when the names do not compile.
 XkbKeymap KeymapOfLayout(xkb_context* context, std::string_view layout, std::string_view variant);

@@ -53,7 +53,7 @@ class XTestSender : public KeySender {
         TakeServerKeymap();
     }
 
-    void Send(uint8_t virtualKey, bool down) override {
+    uint16_t Send(uint8_t virtualKey, bool down) override {
         Display* display = Connection();
         if (TakeMappingNotices(display) || !keymapTaken_) TakeServerKeymap();
         KeyCode keycode = places_[virtualKey] <= 255 ? static_cast<KeyCode>(places_[virtualKey]) : 0;
@@ -70,6 +70,7 @@ class XTestSender : public KeySender {
             if (action != KeyAction::Down) XTestFakeKeyEvent(display, code, False, CurrentTime);
             XFlush(display);
         });
+        return keycode;
     }
 
   private:
@@ -110,6 +111,7 @@ class XTestSender : public KeySender {
     void TakeServerKeymap() {
         const XkbContext context = NewXkbContext();
         const XkbKeymap keymap = XServerKeymap(context.get());
+        TraceKeymapTaken(keymap.get(), "the X server");
         places_ = keymap ? KeyPlacesOfKeymap(keymap.get()) : KeyPlaceTable{};
         keymapTaken_ = true;
     }

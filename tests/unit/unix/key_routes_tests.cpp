@@ -3,6 +3,7 @@
 // ended is made again, at a run's start.
 #include "key_routes.h"
 
+#include "trace.h"
 #include "utf8.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,10 @@ class StandInSender : public KeySender {
     }
     ~StandInSender() override { std::erase(standIns_.alive, route_); }
     void TakeKeymapInForce() override {}
-    void Send(uint8_t, bool) override { standIns_.pressedOn += route_; }
+    uint16_t Send(uint8_t virtualKey, bool) override {
+        standIns_.pressedOn += route_;
+        return virtualKey + 8;
+    }
 
   private:
     StandIns& standIns_;
@@ -78,7 +82,7 @@ KeyRouteMakers MakersOf(StandIns& standIns) {
 char PressedOn(KeyRoutes& routes, StandIns& standIns) {
     const size_t before = standIns.pressedOn.size();
     try {
-        routes.Sender().Send(0x5A, true);
+        routes.Send(0x5A, true);
     } catch (const std::exception&) {
         return '-';
     }
@@ -279,6 +283,53 @@ TEST(KeyRoutes, AskingAgainThatFailsTellsOnceAndIsNotRepeated) {
     EXPECT_EQ(refused.pressedOn, "XXX");
     EXPECT_EQ(refused.told,
               (std::vector{Told(PortalEndedX11ProgramsOnly), Told(PortalRefusedX11ProgramsOnly)}));
+}
+
+// What a bug report's trace shows: the facts, each route tried and why it failed, the route chosen, and each
+// press with its key code and route, or why it failed.
+TEST(KeyRoutes, TheTraceTellsTheFactsTheRoutesTriedTheRouteChosenAndEachPress) {
+    struct Case {
+        KeyRouteFacts facts;
+        std::string failing;
+        std::optional<PortalWithdrawn> withdrawn; // the portal gives way before the press
+        std::vector<std::string> lines;
+    };
+    const std::string every =
+        "found: session wayland, virtual keyboard offered yes, uinput usable yes, portal "
+        "built yes, portal version 2, portal withdrawn no, X display yes, route asked for ";
+    const Case cases[] = {
+        {kEveryRoute,
+         "V",
+         {},
+         {every + "none", "route virtual-keyboard not set up: cannot be set up", "route chosen: uinput",
+          "key 0x5A down: key code 98 via uinput: sent"}},
+        {{SessionKind::X11, false, false, false, 0, No, true, {}},
+         "X",
+         {},
+         {"found: session x11, virtual keyboard offered no, uinput usable no, portal built no, portal "
+          "version 0, "
+          "portal withdrawn no, X display yes, route asked for none",
+          "route xtest not set up: cannot be set up", "route chosen: none, with a notice to the user",
+          "key 0x5A down via none: failed: no way to send keys is left: xtest: cannot be set up"}},
+        {Forced(KeyRoute::Portal),
+         "",
+         PortalWithdrawn::Ended,
+         {every + "portal", "route chosen: portal", "route portal ended: withdrawn by the stand-in desktop",
+          "route chosen: none, with a notice to the user",
+          "key 0x5A down via none: failed: no way to send keys is left: portal: withdrawn by the stand-in "
+          "desktop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        std::vector<std::string> lines;
+        TraceTo([&](std::string_view line) { lines.emplace_back(line); });
+        StandIns standIns{c.failing};
+        KeyRoutes routes(c.facts, MakersOf(standIns));
+        if (c.withdrawn) PortalGivesWay(standIns, *c.withdrawn);
+        PressedOn(routes, standIns);
+        TraceTo({});
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 } // namespace
