@@ -63,11 +63,8 @@ void EisKeyboard::TakeEvents() {
             break;
         }
     }
-    // After the last event is let go; the owner may let the keyboard go inside the call.
-    if (disconnected) {
-        const std::function<void()> told = disconnected_;
-        told();
-    }
+    // After the last event is let go.
+    if (disconnected) disconnected_();
 }
 
 uint16_t EisKeyboard::Send(uint8_t virtualKey, bool down) {

@@ -23,9 +23,9 @@ template <class T> using EiPtr = std::unique_ptr<T, EiUnref>;
 
 class EisKeyboard {
   public:
-    // Takes over the libei connection `fd`, and raises std::exception where it cannot be set up. Where the
-    // desktop disconnects, `disconnected` is called last, from the event loop or from TakeEvents, so that
-    // the keyboard may go inside the call.
+    // Takes over the libei connection `fd`, and raises KeyRouteError where it cannot be set up. Where the
+    // desktop disconnects, `disconnected` is called last, from the event loop or from TakeEvents; the
+    // keyboard is not let go inside the call.
     EisKeyboard(int fd, std::function<void()> disconnected);
     EisKeyboard(const EisKeyboard&) = delete;
     EisKeyboard& operator=(const EisKeyboard&) = delete;

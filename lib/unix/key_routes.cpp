@@ -32,6 +32,10 @@ KeyRoutes::KeyRoutes(const KeyRouteFacts& facts, KeyRouteMakers makers)
     Choose(facts);
 }
 
+KeyRoutes::~KeyRoutes() {
+    *self_ = nullptr;
+}
+
 uint16_t KeyRoutes::Send(uint8_t virtualKey, bool down) {
     const std::string event = "key " + TraceHex(virtualKey) + (down ? " down" : " up");
     const std::string route(KeyRouteName(choice_.route));
@@ -116,9 +120,12 @@ std::unique_ptr<KeySender> KeyRoutes::Make(KeyRoute route) {
 }
 
 // The desktop said no, or ended the session: the next route, and the notice that says so, once. The portal's
-// sender goes here, inside its own call, which touches nothing of it after.
+// sender is inside its own call here: it goes at the event loop's next step.
 void KeyRoutes::PortalGaveWay(PortalWithdrawn how, const std::string& reason) {
-    sender_.reset();
+    withdrawn_ = std::move(sender_);
+    makers_.later([self = std::weak_ptr<KeyRoutes*>(self_)] {
+        if (const auto routes = self.lock(); routes && *routes) (*routes)->withdrawn_.reset();
+    });
     Failed(KeyRoute::Portal, how == PortalWithdrawn::Ended ? "ended" : "refused", reason);
     KeyRouteFacts without = facts_;
     without.portalWithdrawn = how;

@@ -19,6 +19,9 @@ struct KeyRouteMakers {
     std::function<std::unique_ptr<KeySender>(PortalGaveWayCall gaveWay)> portal;
     std::function<std::unique_ptr<KeySender>()> xtest;
     std::function<KeyDeviceRule()> keyDeviceRule;
+    // Runs a task one step of the event loop later: a withdrawn portal's sender goes then, not inside its
+    // own call.
+    std::function<void(std::function<void()> task)> later;
 };
 
 // Owns the sender in use: whatever it holds open (a display connection, a device, a portal session) closes
@@ -28,6 +31,7 @@ class KeyRoutes {
     // Chooses from what start-up found, and makes the chosen route's sender, or the next route's where it
     // fails to set up.
     KeyRoutes(const KeyRouteFacts& facts, KeyRouteMakers makers);
+    ~KeyRoutes();
     KeyRoutes(const KeyRoutes&) = delete;
     KeyRoutes& operator=(const KeyRoutes&) = delete;
 
@@ -63,6 +67,10 @@ class KeyRoutes {
     // Why the routes tried since the last choice began are not in use: each could not be set up, or was
     // withdrawn.
     std::string failure_;
+    // Tells a task posted to the event loop whether this still lives.
+    std::shared_ptr<KeyRoutes*> self_ = std::make_shared<KeyRoutes*>(this);
+    // The portal's sender that gave way, until the event loop's next step.
+    std::unique_ptr<KeySender> withdrawn_;
     // Last, so that it goes first: a portal sender calls back into the rest.
     std::unique_ptr<KeySender> sender_;
 };

@@ -46,6 +46,10 @@ bool UinputUsable();
 using PortalGaveWayCall = std::function<void(PortalWithdrawn how, const std::string& reason)>;
 std::unique_ptr<KeySender> NewPortalSender(PortalGaveWayCall gaveWay);
 
+// Runs `task` at a later step of the event loop that drives the portal's parts (GLib's default context, which
+// the toolkit runs): where the portal's sender may go once it has given way.
+void AfterPortalLoopStep(std::function<void()> task);
+
 // Whether this build has the portal route.
 bool PortalRouteBuilt();
 

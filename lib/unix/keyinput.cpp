@@ -32,8 +32,12 @@ KeyRouteFacts FactsAtStartup() {
 }
 
 KeyRouteMakers SystemMakers() {
-    return {NewVirtualKeyboardSender, NewUinputSender, NewPortalSender, NewXTestSender,
-            [] { return KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled; }};
+    return {NewVirtualKeyboardSender,
+            NewUinputSender,
+            NewPortalSender,
+            NewXTestSender,
+            [] { return KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled; },
+            AfterPortalLoopStep};
 }
 
 // The routes of the program's key input while it lives: the presses and the runs' starts reach them.

@@ -24,10 +24,11 @@ class PortalSender : public KeySender {
 
     void TakeKeymapInForce() override {
         // A new keymap comes with a new keyboard device, among the events.
-        if (keyboard_) keyboard_->TakeEvents();
+        if (keyboard_ && !gaveWayTold_) keyboard_->TakeEvents();
     }
 
     uint16_t Send(uint8_t virtualKey, bool down) override {
+        if (gaveWayTold_) throw KeyRouteError("the portal has given way: " + reason_);
         if (!keyboard_) throw KeyRouteError("the desktop has not allowed keys");
         return keyboard_->Send(virtualKey, down);
     }
@@ -42,24 +43,22 @@ class PortalSender : public KeySender {
         }
     }
 
-    // The user refused, or the session ended: the sender is done, and says so from the event loop, where
-    // its owner may let it go. Its parts go at once, inside their own calls, which touch nothing of them
-    // after. A session that had handed over its keyboard was ended by the desktop, not refused.
+    // The user refused, or the session ended: the sender is done, and says so at the event loop's next step,
+    // where its parts go, outside their own calls, and its owner is told. A session that had handed over its
+    // keyboard was ended by the desktop, not refused.
     void GiveWay(const std::string& reason) {
         if (std::exchange(gaveWayTold_, true)) return;
         how_ = keyboard_ ? PortalWithdrawn::Ended : PortalWithdrawn::Refused;
         reason_ = reason;
-        keyboard_.reset();
-        session_.reset();
         tell_.Set(g_idle_add(TellGaveWay, this));
     }
 
     static gboolean TellGaveWay(gpointer data) {
         auto* self = static_cast<PortalSender*>(data);
         self->tell_.Forget();
-        // The owner may let the sender go inside the call: nothing of it is touched after.
-        const PortalGaveWayCall gaveWay = self->gaveWay_;
-        gaveWay(self->how_, self->reason_);
+        self->keyboard_.reset();
+        self->session_.reset();
+        self->gaveWay_(self->how_, self->reason_);
         return G_SOURCE_REMOVE;
     }
 
@@ -74,6 +73,17 @@ class PortalSender : public KeySender {
 };
 
 } // namespace
+
+void AfterPortalLoopStep(std::function<void()> task) {
+    auto* posted = new std::function<void()>(std::move(task));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        posted, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
 
 std::unique_ptr<KeySender> NewPortalSender(PortalGaveWayCall gaveWay) {
     return std::make_unique<PortalSender>(std::move(gaveWay));

@@ -95,9 +95,7 @@ void PortalSession::OnStarted(GObject* source, GAsyncResult* result, gpointer da
     const int fd = xdp_session_connect_to_eis(self->session_.get(), &error);
     if (fd < 0) return self->End(Failed("the session handed over no libei connection", error));
     g_clear_error(&error);
-    // The owner may let the session go inside the call: nothing of it is touched after.
-    const std::function<void(int fd)> connected = self->connected_;
-    connected(fd);
+    self->connected_(fd);
 }
 
 void PortalSession::OnClosed(XdpSession*, gpointer data) {
@@ -105,6 +103,5 @@ void PortalSession::OnClosed(XdpSession*, gpointer data) {
 }
 
 void PortalSession::End(const std::string& reason) {
-    const std::function<void(const std::string&)> ended = ended_;
-    ended(reason);
+    ended_(reason);
 }

@@ -5,6 +5,7 @@
 #include "../keytables.h"
 #include "event_codes.h"
 #include "key_route_error.h"
+#include "terminate_handlers.h"
 #include "unique_fd.h"
 #include "whole_presses.h"
 #include "xkb_handles.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -43,19 +45,6 @@ void DestroyDeviceAndDie(int signal) {
     DestroyLiveDevice();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
-}
-
-void DestroyDeviceOnTerminateSignals() {
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction current {};
-        sigaction(signal, nullptr, &current);
-        // A signal the parent chose to ignore stays ignored.
-        if (current.sa_handler != SIG_DFL) continue;
-        struct sigaction action {};
-        action.sa_handler = DestroyDeviceAndDie;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
-    }
 }
 
 // Every key place that a keymap may give (the codes below the buttons' range, as XKB keycodes up to 255
@@ -93,7 +82,7 @@ class UinputSender : public KeySender {
         Check(ioctl(device_.get(), UI_DEV_SETUP, &setup), "UI_DEV_SETUP");
         Check(ioctl(device_.get(), UI_DEV_CREATE), "UI_DEV_CREATE");
         liveDevice = device_.get();
-        DestroyDeviceOnTerminateSignals();
+        handlers_.emplace(DestroyDeviceAndDie);
     }
     ~UinputSender() override { DestroyLiveDevice(); }
 
@@ -131,6 +120,8 @@ class UinputSender : public KeySender {
     }
 
     UniqueFd device_;
+    // After the device, so that the handlers are put back before it closes.
+    std::optional<TerminateHandlers> handlers_;
     EventCodeTable codes_{};
     bool keymapTaken_ = false;
     WholePresses presses_;

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,6 +43,11 @@ struct StandIns {
     std::string alive{}; // the senders not yet let go
     std::string pressedOn{};
     PortalGaveWayCall portalGaveWay{};
+    std::vector<std::function<void()>> loop{}; // the tasks posted for the event loop's next step
+    void LoopStep() {
+        for (const auto& task : std::exchange(loop, {}))
+            task();
+    }
 };
 
 class StandInSender : public KeySender {
@@ -75,7 +81,9 @@ KeyRouteMakers MakersOf(StandIns& standIns) {
                 standIns.portalGaveWay = std::move(gaveWay);
                 return Make(standIns, KeyRoute::Portal);
             },
-            [&] { return Make(standIns, KeyRoute::XTest); }, [&] { return standIns.rule; }};
+            [&] { return Make(standIns, KeyRoute::XTest); },
+            [&] { return standIns.rule; },
+            [&](std::function<void()> task) { standIns.loop.push_back(std::move(task)); }};
 }
 
 // The route a press goes through now; none where it fails.
@@ -177,9 +185,29 @@ TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
     }
 }
 
-// The portal's own call, as its sender makes it.
-void PortalGivesWay(const StandIns& standIns, PortalWithdrawn how) {
+// The portal's own call, as its sender makes it, and the event loop's step after it.
+void PortalGivesWay(StandIns& standIns, PortalWithdrawn how) {
     standIns.portalGaveWay(how, kWithdrawn);
+    standIns.LoopStep();
+}
+
+// The portal's sender is not let go inside its own call, but at the event loop's next step; and a step that
+// comes after the routes have gone touches nothing of theirs.
+TEST(KeyRoutes, AWithdrawnPortalGoesAtTheEventLoopsNextStep) {
+    StandIns standIns{};
+    {
+        KeyRoutes routes(Forced(KeyRoute::Portal), MakersOf(standIns));
+        standIns.portalGaveWay(PortalWithdrawn::Refused, kWithdrawn);
+        EXPECT_EQ(standIns.alive, "P");
+        standIns.LoopStep();
+        EXPECT_EQ(standIns.alive, "");
+    }
+    {
+        KeyRoutes routes(Forced(KeyRoute::Portal), MakersOf(standIns));
+        standIns.portalGaveWay(PortalWithdrawn::Ended, kWithdrawn);
+    }
+    EXPECT_EQ(standIns.alive, "");
+    standIns.LoopStep();
 }
 
 TEST(KeyRoutes, ThePortalGivingWayWhileRunningTellsOnceAndTheNextRouteTakesTheNextPress) {
