@@ -1,5 +1,5 @@
 // Key route choice at start-up and the notices that go with it.
-#include "key_route.h"
+#include "route_choice.h"
 
 #include <gtest/gtest.h>
 

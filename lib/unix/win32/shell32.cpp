@@ -1,5 +1,5 @@
 // Shell calls on Linux: the target goes to the desktop's opener, started with an argument vector.
-#include "../shell32.h"
+#include "shell32.h"
 
 #include "utf8.h"
 

@@ -1,9 +1,9 @@
 // Virtual key to input event code: the key place that the keymap gives, else the key's fixed code.
 #include "event_codes.h"
 
-#include "../keytables.h"
 #include "key_places.h"
 #include "keymap_in_force.h"
+#include "keytables.h"
 
 EventCodeTable EventCodesOfKeymap(xkb_keymap* keymap) {
     const KeyPlaceTable places = KeyPlacesOfKeymap(keymap);

@@ -1,9 +1,9 @@
 // Keyboard-input calls on Linux: scan codes from the US table, key events through the route chosen at
 // start-up.
-#include "../user32.h"
+#include "user32.h"
 
-#include "../keytables.h"
-#include "key_routes.h"
+#include "active_routes.h"
+#include "keytables.h"
 
 namespace user32 {
 

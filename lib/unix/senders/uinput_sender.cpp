@@ -1,10 +1,11 @@
 // The uinput key route: a virtual keyboard of the kernel's own. Every display server takes such a device in
 // like a plugged-in keyboard, so its keys reach X11 and Wayland programs alike.
-#include "key_sender.h"
+#include "key_senders.h"
+#include "route_probes.h"
 
-#include "../keytables.h"
 #include "event_codes.h"
 #include "key_route_error.h"
+#include "keytables.h"
 #include "terminate_handlers.h"
 #include "unique_fd.h"
 #include "whole_presses.h"

@@ -1,5 +1,5 @@
 // Whether the desktop's portal offers keyboards: one question over the session bus at start-up.
-#include "key_sender.h"
+#include "portal_route.h"
 
 #include "glib_handles.h"
 

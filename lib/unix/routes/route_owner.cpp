@@ -1,6 +1,6 @@
 // The route in use, the next one where it fails or is withdrawn, the portal again where its session ended,
 // and what the user is told.
-#include "key_routes.h"
+#include "route_owner.h"
 
 #include "trace.h"
 #include "utf8.h"

@@ -1,4 +1,4 @@
-// Which key of a keymap a virtual key presses: the one rule of both Linux key routes.
+// Which key of a keymap a virtual key presses: the one rule of all four Linux key routes.
 #pragma once
 
 #include <xkbcommon/xkbcommon.h>

@@ -1,6 +1,7 @@
 // The way synthesised keys leave the program where a desktop offers more than one, decided once at start-up.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@ enum class SessionKind { X11, Wayland };
 // program starts again; a session the desktop ended (the screen locked, the user stopped the sharing) is
 // asked for again at the next run's start.
 enum class PortalWithdrawn { No, Refused, Ended };
+
+// What the portal's sender calls, from the event loop, once the desktop has withdrawn it: how, and why.
+using PortalGaveWayCall = std::function<void(PortalWithdrawn how, const std::string& reason)>;
 
 // What the user is told once at start-up when keys cannot reach every program.
 enum class KeyNotice {

@@ -1,5 +1,5 @@
 // Key route choice and the notices that go with it.
-#include "key_route.h"
+#include "route_choice.h"
 
 #include <algorithm>
 #include <iterator>

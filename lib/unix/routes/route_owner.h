@@ -3,8 +3,8 @@
 // session, and the notices that go with them.
 #pragma once
 
-#include "key_route.h"
 #include "key_sender.h"
+#include "route_choice.h"
 
 #include <functional>
 #include <memory>
@@ -74,7 +74,3 @@ class KeyRoutes {
     // Last, so that it goes first: a portal sender calls back into the rest.
     std::unique_ptr<KeySender> sender_;
 };
-
-// The routes of the key input the program started (keyinput.cpp). Raises KeyRouteError where the program has
-// not started it, or has let it go.
-KeyRoutes& ActiveKeyRoutes();

@@ -1,8 +1,8 @@
 // The XTest key route: key events through the X server's test extension, to the focused X window.
-#include "key_sender.h"
+#include "key_senders.h"
 
-#include "../keytables.h"
 #include "key_places.h"
+#include "keytables.h"
 #include "session_keymap.h"
 #include "whole_presses.h"
 

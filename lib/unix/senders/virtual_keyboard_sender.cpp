@@ -1,6 +1,7 @@
 // The virtual-keyboard key route of wlroots compositors (sway, Hyprland, river, labwc, wayfire): a keyboard
 // of the program's own on the seat, through zwp_virtual_keyboard_v1, which asks for no rights.
-#include "key_sender.h"
+#include "key_senders.h"
+#include "route_probes.h"
 
 #include "event_codes.h"
 #include "keymap_in_force.h"

@@ -1,5 +1,5 @@
 // Whether the key device's udev rule is installed, by the package or by cmake --install.
-#include "key_sender.h"
+#include "route_probes.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
 // The routes' owner with stand-in routes: a route that fails to set up gives way to the next, the portal
 // gives way while the program runs, each route is made at most once, and only a portal session the desktop
 // ended is made again, at a run's start.
-#include "key_routes.h"
+#include "route_owner.h"
 
 #include "trace.h"
 #include "utf8.h"

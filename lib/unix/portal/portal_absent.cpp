@@ -1,5 +1,5 @@
 // The portal route where this build lacks libei or libportal: never offered, never made.
-#include "key_sender.h"
+#include "portal_route.h"
 
 bool PortalRouteBuilt() {
     return false;

@@ -1,8 +1,11 @@
 // The key routes of this process, chosen at start-up from the session, the key device, the desktop's portal
 // and the user's wish, and held from then until the program lets them go.
-#include "../keyinput.h"
+#include "keyinput.h"
 
-#include "key_routes.h"
+#include "active_routes.h"
+#include "key_senders.h"
+#include "portal_route.h"
+#include "route_probes.h"
 #include "trace.h"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The rule of key_places.h, over the keysyms that each group of the keymap puts on each key.
 #include "key_places.h"
 
-#include "../keytables.h"
+#include "keytables.h"
 
 #include <map>
 #include <optional>

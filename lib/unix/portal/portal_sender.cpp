@@ -1,6 +1,6 @@
 // The desktop's RemoteDesktop portal key route (GNOME, KDE): the desktop asks the user once, then hands over
 // a libei connection whose keyboard types into the focused window.
-#include "key_sender.h"
+#include "portal_route.h"
 
 #include "eis_keyboard.h"
 #include "glib_handles.h"
