@@ -37,14 +37,15 @@ KeyRoutes::~KeyRoutes() {
 }
 
 uint16_t KeyRoutes::Send(uint8_t virtualKey, bool down) {
-    const std::string event = "key " + TraceHex(virtualKey) + (down ? " down" : " up");
-    const std::string route(KeyRouteName(choice_.route));
+    auto event = [&] { return "key " + TraceHex(virtualKey) + (down ? " down" : " up"); };
+    const std::string_view route = KeyRouteName(choice_.route);
     try {
         const uint16_t code = sender_->Send(virtualKey, down);
-        Trace(event + ": key code " + std::to_string(code) + " via " + route + ": sent");
+        if (Tracing())
+            Trace(event() + ": key code " + std::to_string(code) + " via " + std::string(route) + ": sent");
         return code;
     } catch (const std::exception& error) {
-        Trace(event + " via " + route + ": failed: " + error.what());
+        Trace(event() + " via " + std::string(route) + ": failed: " + error.what());
         throw;
     }
 }
@@ -76,7 +77,7 @@ void KeyRoutes::OnLaterNotice(std::function<void(const std::u16string&)> show) {
 
 // A route that was on offer but could not be set up (a compositor that refuses the keyboard, a device that
 // opens but cannot be made) gives way to the next; one that would be chosen again leaves none. Each route is
-// taken away once tried, so none is made twice. The reason of the last that failed goes with the notice.
+// taken away once tried, so none is made twice. The reasons of those that failed go with the notice.
 void KeyRoutes::Choose(KeyRouteFacts facts) {
     for (;;) {
         choice_ = ChooseKeyRoute(facts);

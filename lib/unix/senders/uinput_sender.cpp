@@ -7,6 +7,7 @@
 #include "key_route_error.h"
 #include "keytables.h"
 #include "terminate_handlers.h"
+#include "trace.h"
 #include "unique_fd.h"
 #include "whole_presses.h"
 #include "xkb_handles.h"
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <optional>
@@ -131,7 +133,9 @@ class UinputSender : public KeySender {
 } // namespace
 
 bool UinputUsable() {
-    return UniqueFd(open(kDevicePath, O_WRONLY | O_NONBLOCK | O_CLOEXEC)).get() >= 0;
+    if (UniqueFd(open(kDevicePath, O_WRONLY | O_NONBLOCK | O_CLOEXEC)).get() >= 0) return true;
+    Trace(std::string("uinput not usable: cannot open ") + kDevicePath + ": " + std::strerror(errno));
+    return false;
 }
 
 std::unique_ptr<KeySender> NewUinputSender() {

@@ -4,6 +4,7 @@
 #include "key_places.h"
 #include "keytables.h"
 #include "session_keymap.h"
+#include "trace.h"
 #include "whole_presses.h"
 
 #include <X11/XKBlib.h>
@@ -18,8 +19,9 @@
 namespace {
 
 // A lost X server ends the process at once: nothing is left to deliver keys to, and running the exit
-// handlers against a dead connection would only fail again inside them.
+// handlers against a dead connection would only fail again inside them. The trace says why it ended.
 int ExitAtOnce(Display*) {
+    Trace("the X server's connection is lost: the program ends");
     _exit(1);
 }
 
