@@ -106,7 +106,8 @@ TEST_F(ShellExecute, ReportsAnOpenerThatFails) {
 // An opener that keeps running (one that keeps a browser in the foreground) counts as accepted once its
 // patience is over, and is left to the system: no child of the program's remains, waiting or waited on.
 TEST_F(ShellExecute, LeavesAnOpenerStillBusyToTheSystem) {
-    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nexec sleep 4\n";
+    // Its output let go, so that the test's runner need not wait for it.
+    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nexec sleep 3 </dev/null >/dev/null 2>&1\n";
     EXPECT_GT(Open("https://example.com"), 32);
     int status = 0;
     EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
