@@ -2,8 +2,11 @@
 #include "Entry.h"
 #include "Unit_main.h"
 #include "keyinput.h"
+#include "trace.h"
 
 int ProgramMain() {
+    // Before anything it would tell of.
+    StartTraceFromEnvironment();
     // First, so that a virtual keyboard is there, and taken in by the display server, well before a run. It
     // goes before the toolkit does, which outlives this function.
     const std::unique_ptr<KeyInput> keyInput = StartKeyInput();

@@ -152,8 +152,17 @@ for case in "${CASES[@]}"; do
   [ -z "$KEY_DEVICE" ] || keysym=${device_keysym:-$keysym}
   run_case "$name" "$interval" "$entry" "$presses" "$keysym"
 done
-# The X route forced where X is there (the uinput route forced is the guest's run of these cases).
-[ -n "$KEY_DEVICE" ] || run_case F5-route-xtest-forced 1 "$F5_ENTRY" 2 F5 TIMEDKEY_KEY_ROUTE=xtest
+# The X route forced where X is there (the uinput route forced is the guest's run of these cases), with the
+# trace a bug report carries: on standard error, the route chosen and each press with its key code and route.
+if [ -z "$KEY_DEVICE" ]; then
+  run_case F5-route-xtest-forced 1 "$F5_ENTRY" 2 F5 TIMEDKEY_KEY_ROUTE=xtest TIMEDKEY_TRACE=1
+  trace=$WORK/F5-route-xtest-forced.out
+  check xtest-trace grep -q -e '^timedkey: route chosen: xtest$' "$trace"
+  check xtest-trace-press grep -Eq -e '^timedkey: key 0x74 up: key code [0-9]+ via xtest: sent$' "$trace"
+  # Without the variable the program writes no trace (the toolkit may write its own warnings).
+  not_traced() { ! grep -q '^timedkey: ' "$1"; }
+  check untraced-run-is-silent not_traced "$WORK/F5.out"
+fi
 
 # SIGKILL inside a press: gdb stops the program as the X route is about to send the key-up of its third
 # press, and the program is killed there. The X server keeps the key of an XTest client that dies between

@@ -36,7 +36,7 @@ foot_case() {
   # shellcheck disable=SC2016 # foot's shell expands it
   foot -T "$FOOT_TITLE" sh -c 'stty -icanon; exec cat >"$1"' sh "$WORK/typed" >"$WORK/foot.out" 2>&1 &
   PIDS+=("$!")
-  "$LINUX_PROGRAM" >"$WORK/program.out" 2>&1 &
+  TIMEDKEY_TRACE=1 "$LINUX_PROGRAM" >"$WORK/program.out" 2>&1 &
   PIDS+=("$!")
   wait_for "$STARTUP" sway_has_window "$FOOT_TITLE" || reasons+=" no foot window;"
   wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
@@ -49,6 +49,11 @@ foot_case() {
     wait_for $((STARTUP + 3 * INTERVAL)) has_typed 2 || reasons+=" foot's cat got $(typed_letters | wc -c) of 2 letters;"
     [ "$(typed_letters | head -c 2)" = zz ] || reasons+=" foot's cat got \"$(typed_letters)\";"
     wait_for 30 screenshot_taken || reasons+=" grim took no screenshot;"
+    # The trace a bug report carries names the route taken, and each press with its key code.
+    grep -q '^timedkey: route chosen: virtual-keyboard$' "$WORK/program.out" ||
+      reasons+=" the trace names no virtual keyboard route;"
+    grep -Eq '^timedkey: key 0x5A up: key code [0-9]+ via virtual-keyboard: sent$' "$WORK/program.out" ||
+      reasons+=" the trace shows no press of z;"
   fi
   record sway-foot-cat-reads-the-presses "$reasons" "foot's cat wrote \"$(typed_letters)\"; $SCREENSHOT"
 }

@@ -70,6 +70,8 @@ fi
 
 # Each case records its own verdict: name, expected notices, the program's environment.
 run_case wayland-session "$expected"
-# A forced route that cannot be opened (no X display here) gives the notice and no crash.
-run_case forced-xtest-without-x 1 TIMEDKEY_KEY_ROUTE=xtest
+# A forced route that cannot be opened (no X display here) gives the notice and no crash; the trace says
+# which route was chosen.
+run_case forced-xtest-without-x 1 TIMEDKEY_KEY_ROUTE=xtest TIMEDKEY_TRACE=1
+check forced-xtest-trace grep -q '^timedkey: route chosen: none, with a notice to the user$' "$WORK/forced-xtest-without-x.out"
 finish

@@ -1,8 +1,12 @@
 // PressKey against the recording stand-ins of MapVirtualKeyW and keybd_event.
 #include "KeyMouse.h"
 #include "recording_system.h"
+#include "trace.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +60,29 @@ TEST_F(PressKeyTest, AnErrorAfterTheKeyWentDownStillReleasesIt) {
         EXPECT_EQ(events.front().flags, 1u);
         EXPECT_EQ(events.back().flags, 3u);
         EXPECT_EQ(events.back().code, 116u);
+    }
+}
+
+// The caller hears only false; the trace keeps why, and what did not go out.
+TEST_F(PressKeyTest, AFailedPressLeavesItsReasonInTheTrace) {
+    struct Case {
+        int failing;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {"press of key 0x74 failed at its key-down: injected failure"}},
+        {2, {"press of key 0x74 failed at its key-down: injected failure"}},
+        {4, {"press of key 0x74 failed at its key-up: injected failure"}},
+    };
+    for (const Case& c : cases) {
+        Recorded().Clear();
+        Recorded().failUser32Call = c.failing;
+        std::vector<std::string> lines;
+        TraceTo([&](std::string_view line) { lines.emplace_back(line); });
+        PressKey(116);
+        TraceTo({});
+        EXPECT_EQ(lines, c.lines) << c.failing;
     }
 }
 

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -98,6 +101,17 @@ TEST_F(ShellExecute, RefusesATargetThatWouldReadAsAnOption) {
 TEST_F(ShellExecute, ReportsAnOpenerThatFails) {
     std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nexit 3\n";
     EXPECT_LE(Open("https://example.com"), 32);
+}
+
+// An opener that keeps running (one that keeps a browser in the foreground) counts as accepted once its
+// patience is over, and is left to the system: no child of the program's remains, waiting or waited on.
+TEST_F(ShellExecute, LeavesAnOpenerStillBusyToTheSystem) {
+    // Its output let go, so that the test's runner need not wait for it.
+    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nexec sleep 3 </dev/null >/dev/null 2>&1\n";
+    EXPECT_GT(Open("https://example.com"), 32);
+    int status = 0;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+// The portal route where this build lacks libei or libportal: never offered, never made.
+#include "portal_route.h"
+
+bool PortalRouteBuilt() {
+    return false;
+}
+
+unsigned PortalRemoteDesktopVersion() {
+    return 0;
+}
+
+// Never asked for: without the portal's sender, nothing gives way.
+void AfterPortalLoopStep(std::function<void()>) {
+    throw KeyRouteError("this build has no portal route (it needs libei and libportal)");
+}
+
+std::unique_ptr<KeySender> NewPortalSender(PortalGaveWayCall) {
+    throw KeyRouteError("this build has no portal route (it needs libei and libportal)");
+}

@@ -1,0 +1,363 @@
+// The routes' owner with stand-in routes: a route that fails to set up gives way to the next, the portal
+// gives way while the program runs, each route is made at most once, and only a portal session the desktop
+// ended is made again, at a run's start.
+#include "route_owner.h"
+
+#include "trace.h"
+#include "utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using enum KeyNotice;
+
+// Routes are written by their initials: Virtual keyboard, Uinput, Portal, XTest; '-' for none.
+char Initial(KeyRoute route) {
+    switch (route) {
+    case KeyRoute::VirtualKeyboard:
+        return 'V';
+    case KeyRoute::Uinput:
+        return 'U';
+    case KeyRoute::Portal:
+        return 'P';
+    case KeyRoute::XTest:
+        return 'X';
+    case KeyRoute::None:
+        break;
+    }
+    return '-';
+}
+
+// What the stand-in routes were asked: which were made, where each press went, and the portal's call for
+// when the desktop withdraws it.
+struct StandIns {
+    std::string failing; // the routes whose making raises an error
+    KeyDeviceRule rule = KeyDeviceRule::NotInstalled;
+    std::string made{};  // in the order asked
+    std::string alive{}; // the senders not yet let go
+    std::string pressedOn{};
+    PortalGaveWayCall portalGaveWay{};
+    std::vector<std::function<void()>> loop{}; // the tasks posted for the event loop's next step
+    void LoopStep() {
+        for (const auto& task : std::exchange(loop, {}))
+            task();
+    }
+};
+
+class StandInSender : public KeySender {
+  public:
+    StandInSender(StandIns& standIns, char route) : standIns_(standIns), route_(route) {
+        standIns_.alive += route;
+    }
+    ~StandInSender() override { std::erase(standIns_.alive, route_); }
+    void TakeKeymapInForce() override {}
+    uint16_t Send(uint8_t virtualKey, bool) override {
+        standIns_.pressedOn += route_;
+        return virtualKey + 8;
+    }
+
+  private:
+    StandIns& standIns_;
+    char route_;
+};
+
+std::unique_ptr<KeySender> Make(StandIns& standIns, KeyRoute route) {
+    const char initial = Initial(route);
+    standIns.made += initial;
+    if (standIns.failing.find(initial) != std::string::npos) throw KeyRouteError("cannot be set up");
+    return std::make_unique<StandInSender>(standIns, initial);
+}
+
+KeyRouteMakers MakersOf(StandIns& standIns) {
+    return {[&] { return Make(standIns, KeyRoute::VirtualKeyboard); },
+            [&] { return Make(standIns, KeyRoute::Uinput); },
+            [&](PortalGaveWayCall gaveWay) {
+                standIns.portalGaveWay = std::move(gaveWay);
+                return Make(standIns, KeyRoute::Portal);
+            },
+            [&] { return Make(standIns, KeyRoute::XTest); },
+            [&] { return standIns.rule; },
+            [&](std::function<void()> task) { standIns.loop.push_back(std::move(task)); }};
+}
+
+// The route a press goes through now; none where it fails.
+char PressedOn(KeyRoutes& routes, StandIns& standIns) {
+    const size_t before = standIns.pressedOn.size();
+    try {
+        routes.Send(0x5A, true);
+    } catch (const std::exception&) {
+        return '-';
+    }
+    return standIns.pressedOn.size() == before + 1 ? standIns.pressedOn.back() : '-';
+}
+
+KeyRoute RouteOf(char initial) {
+    for (KeyRoute route : {KeyRoute::VirtualKeyboard, KeyRoute::Uinput, KeyRoute::Portal, KeyRoute::XTest})
+        if (Initial(route) == initial) return route;
+    return KeyRoute::None;
+}
+
+// What the stand-in portal says as it gives way.
+constexpr char kWithdrawn[] = "withdrawn by the stand-in desktop";
+
+// The reasons a notice gives, in the order the routes were made: each stand-in that failed to set up, and
+// each withdrawal of the portal (the portal's entries up to `withdrawals`).
+std::u16string Because(const std::string& made, const std::string& failing, int withdrawals = 0) {
+    std::string reasons;
+    for (const char initial : made) {
+        std::string reason;
+        if (initial == 'P' && withdrawals-- > 0)
+            reason = kWithdrawn;
+        else if (failing.find(initial) != std::string::npos)
+            reason = "cannot be set up";
+        else
+            continue;
+        if (!reasons.empty()) reasons += "; ";
+        reasons += std::string(KeyRouteName(RouteOf(initial))) + ": " + reason;
+    }
+    return reasons.empty() ? u"" : u"\n\n原因：" + FromUtf8(reasons);
+}
+
+// The notice's text with its reasons; none for KeyNotice::None.
+std::u16string NoticeWith(KeyNotice notice, const std::u16string& because,
+                          KeyDeviceRule rule = KeyDeviceRule::NotInstalled) {
+    const std::u16string text = KeyNoticeText(notice, rule);
+    return text.empty() ? text : text + because;
+}
+
+constexpr auto Wayland = SessionKind::Wayland;
+constexpr auto No = PortalWithdrawn::No;
+
+// A Wayland desktop that offers every route: the virtual keyboard, the key device, the portal and XWayland.
+constexpr KeyRouteFacts kEveryRoute{Wayland, true, true, true, 2, No, true, {}};
+
+KeyRouteFacts Forced(KeyRoute route) {
+    KeyRouteFacts facts = kEveryRoute;
+    facts.forced = route;
+    return facts;
+}
+
+TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
+    struct Case {
+        KeyRouteFacts facts;
+        std::string failing;
+        std::string made;
+        char route; // where presses go
+        KeyNotice notice;
+        KeyDeviceRule rule = KeyDeviceRule::NotInstalled;
+    };
+    const Case cases[] = {
+        // Each route in the order failing in turn.
+        {kEveryRoute, "", "V", 'V', None},
+        {kEveryRoute, "V", "VU", 'U', None},
+        {kEveryRoute, "VU", "VUP", 'P', None},
+        {kEveryRoute, "VUP", "VUPX", 'X', PortalRefusedX11ProgramsOnly},
+        {kEveryRoute, "VUPX", "VUPX", '-', PortalRefusedNoKeys},
+        {kEveryRoute, "VUPX", "VUPX", '-', PortalRefusedNoKeys, KeyDeviceRule::Installed},
+        // Without the portal, the notice says what is missing rather than what was refused.
+        {{Wayland, true, true, false, 0, No, true, {}}, "VU", "VUX", 'X', X11ProgramsOnly},
+        {{Wayland, true, true, false, 0, No, false, {}}, "VU", "VU", '-', NoKeys},
+        // On X11 XTest is the only route: tried once, and its failure told.
+        {{SessionKind::X11, true, true, true, 2, No, true, {}}, "X", "X", '-', RouteNotSetUp},
+        // A forced route that fails leaves none, with its notice, and no other route is made.
+        {Forced(KeyRoute::VirtualKeyboard), "V", "V", '-', ForcedVirtualKeyboardUnavailable},
+        {Forced(KeyRoute::Uinput), "U", "U", '-', ForcedUinputUnavailable},
+        {Forced(KeyRoute::Portal), "P", "P", '-', ForcedPortalRefused},
+        {Forced(KeyRoute::XTest), "X", "X", '-', ForcedXTestUnavailable},
+        {Forced(KeyRoute::Uinput), "V", "U", 'U', None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "failing " << c.failing << ", forced "
+                                          << (c.facts.forced ? Initial(*c.facts.forced) : '-'));
+        StandIns standIns{c.failing, c.rule};
+        KeyRoutes routes(c.facts, MakersOf(standIns));
+        EXPECT_EQ(standIns.made, c.made);
+        EXPECT_EQ(routes.Notice(), NoticeWith(c.notice, Because(c.made, c.failing), c.rule)) << int(c.notice);
+        EXPECT_EQ(PressedOn(routes, standIns), c.route);
+        // Only the sender in use is kept.
+        EXPECT_EQ(standIns.alive, c.route == '-' ? "" : std::string(1, c.route));
+    }
+}
+
+// The portal's own call, as its sender makes it, and the event loop's step after it.
+void PortalGivesWay(StandIns& standIns, PortalWithdrawn how) {
+    standIns.portalGaveWay(how, kWithdrawn);
+    standIns.LoopStep();
+}
+
+// The portal's sender is not let go inside its own call, but at the event loop's next step; and a step that
+// comes after the routes have gone touches nothing of theirs.
+TEST(KeyRoutes, AWithdrawnPortalGoesAtTheEventLoopsNextStep) {
+    StandIns standIns{};
+    {
+        KeyRoutes routes(Forced(KeyRoute::Portal), MakersOf(standIns));
+        standIns.portalGaveWay(PortalWithdrawn::Refused, kWithdrawn);
+        EXPECT_EQ(standIns.alive, "P");
+        standIns.LoopStep();
+        EXPECT_EQ(standIns.alive, "");
+    }
+    {
+        KeyRoutes routes(Forced(KeyRoute::Portal), MakersOf(standIns));
+        standIns.portalGaveWay(PortalWithdrawn::Ended, kWithdrawn);
+    }
+    EXPECT_EQ(standIns.alive, "");
+    standIns.LoopStep();
+}
+
+TEST(KeyRoutes, ThePortalGivingWayWhileRunningTellsOnceAndTheNextRouteTakesTheNextPress) {
+    struct Case {
+        KeyRouteFacts facts;
+        std::string failing;
+        PortalWithdrawn how;
+        std::string made; // by the end
+        char next;
+        KeyNotice notice;
+    };
+    constexpr auto Refused = PortalWithdrawn::Refused;
+    constexpr auto Ended = PortalWithdrawn::Ended;
+    const Case cases[] = {
+        // The routes that failed at start-up are not asked again.
+        {kEveryRoute, "VU", Refused, "VUPX", 'X', PortalRefusedX11ProgramsOnly},
+        {{Wayland, false, false, true, 2, No, false, {}}, "", Refused, "P", '-', PortalRefusedNoKeys},
+        {{Wayland, false, false, true, 2, No, true, {}}, "X", Refused, "PX", '-', PortalRefusedNoKeys},
+        {Forced(KeyRoute::Portal), "", Refused, "P", '-', ForcedPortalRefused},
+        // An ended session takes the same routes, and says that the next run asks again.
+        {kEveryRoute, "VU", Ended, "VUPX", 'X', PortalEndedX11ProgramsOnly},
+        {{Wayland, false, false, true, 2, No, false, {}}, "", Ended, "P", '-', PortalEndedNoKeys},
+        {Forced(KeyRoute::Portal), "", Ended, "P", '-', ForcedPortalEnded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "failing " << c.failing << ", notice " << int(c.notice));
+        StandIns standIns{c.failing};
+        KeyRoutes routes(c.facts, MakersOf(standIns));
+        std::vector<std::u16string> told;
+        routes.OnLaterNotice([&](const std::u16string& text) { told.push_back(text); });
+        EXPECT_EQ(routes.Notice(), u"");
+        ASSERT_EQ(PressedOn(routes, standIns), 'P');
+
+        PortalGivesWay(standIns, c.how);
+        EXPECT_EQ(told, std::vector{NoticeWith(c.notice, Because(c.made, c.failing, 1))});
+        EXPECT_EQ(standIns.alive.find('P'), std::string::npos);
+        EXPECT_EQ(PressedOn(routes, standIns), c.next);
+        EXPECT_EQ(standIns.made, c.made);
+    }
+}
+
+// What the routes of a desktop with the portal and XWayland only did over a few runs: the routes made, where
+// each run's first press went, and the notices told.
+struct Runs {
+    std::string made;
+    std::string pressedOn;
+    std::vector<std::u16string> told;
+};
+
+// The portal gives way as `how` while the program runs; then runs start `runs` times. A portal made again
+// gives way as `againGivesWay` says before the run's first press, where it says; it cannot be made at all
+// where `remakeFails`.
+Runs RunsAfter(PortalWithdrawn how, int runs, std::optional<PortalWithdrawn> againGivesWay = {},
+               bool remakeFails = false) {
+    StandIns standIns{};
+    KeyRoutes routes({Wayland, false, false, true, 2, No, true, {}}, MakersOf(standIns));
+    Runs seen{};
+    routes.OnLaterNotice([&](const std::u16string& text) { seen.told.push_back(text); });
+    PortalGivesWay(standIns, how);
+    if (remakeFails) standIns.failing = "P";
+    for (int run = 0; run < runs; ++run) {
+        routes.RunStarts();
+        // The new portal's question is answered before the run's first press.
+        if (againGivesWay && standIns.alive == "P") PortalGivesWay(standIns, *againGivesWay);
+        seen.pressedOn += PressedOn(routes, standIns);
+    }
+    seen.made = standIns.made;
+    return seen;
+}
+
+// The portal's notice after its withdrawal, or after it could not be made again.
+std::u16string Told(KeyNotice notice, const char* reason = kWithdrawn) {
+    return NoticeWith(notice, u"\n\n原因：portal: " + FromUtf8(reason));
+}
+
+TEST(KeyRoutes, ASessionTheDesktopEndedIsAskedForAgainAtTheNextRunsStartOnce) {
+    const Runs seen = RunsAfter(PortalWithdrawn::Ended, 3);
+    EXPECT_EQ(seen.made, "PXP");
+    EXPECT_EQ(seen.pressedOn, "PPP");
+    EXPECT_EQ(seen.told, std::vector{Told(PortalEndedX11ProgramsOnly)});
+}
+
+TEST(KeyRoutes, ARefusalStandsOverTheRunsThatFollow) {
+    const Runs seen = RunsAfter(PortalWithdrawn::Refused, 3);
+    EXPECT_EQ(seen.made, "PX");
+    EXPECT_EQ(seen.pressedOn, "XXX");
+    EXPECT_EQ(seen.told, std::vector{Told(PortalRefusedX11ProgramsOnly)});
+}
+
+// Asking again fails as the portal cannot be made, or as the user refuses the question: one notice says so,
+// and the runs after do not ask again.
+TEST(KeyRoutes, AskingAgainThatFailsTellsOnceAndIsNotRepeated) {
+    const Runs unmade = RunsAfter(PortalWithdrawn::Ended, 3, {}, true);
+    EXPECT_EQ(unmade.made, "PXPX");
+    EXPECT_EQ(unmade.pressedOn, "XXX");
+    EXPECT_EQ(unmade.told, (std::vector{Told(PortalEndedX11ProgramsOnly),
+                                        Told(PortalRefusedX11ProgramsOnly, "cannot be set up")}));
+
+    const Runs refused = RunsAfter(PortalWithdrawn::Ended, 3, PortalWithdrawn::Refused);
+    EXPECT_EQ(refused.made, "PXPX");
+    EXPECT_EQ(refused.pressedOn, "XXX");
+    EXPECT_EQ(refused.told,
+              (std::vector{Told(PortalEndedX11ProgramsOnly), Told(PortalRefusedX11ProgramsOnly)}));
+}
+
+// What a bug report's trace shows: the facts, each route tried and why it failed, the route chosen, and each
+// press with its key code and route, or why it failed.
+TEST(KeyRoutes, TheTraceTellsTheFactsTheRoutesTriedTheRouteChosenAndEachPress) {
+    struct Case {
+        KeyRouteFacts facts;
+        std::string failing;
+        std::optional<PortalWithdrawn> withdrawn; // the portal gives way before the press
+        std::vector<std::string> lines;
+    };
+    const std::string every =
+        "found: session wayland, virtual keyboard offered yes, uinput usable yes, portal "
+        "built yes, portal version 2, portal withdrawn no, X display yes, route asked for ";
+    const Case cases[] = {
+        {kEveryRoute,
+         "V",
+         {},
+         {every + "none", "route virtual-keyboard not set up: cannot be set up", "route chosen: uinput",
+          "key 0x5A down: key code 98 via uinput: sent"}},
+        {{SessionKind::X11, false, false, false, 0, No, true, {}},
+         "X",
+         {},
+         {"found: session x11, virtual keyboard offered no, uinput usable no, portal built no, portal "
+          "version 0, "
+          "portal withdrawn no, X display yes, route asked for none",
+          "route xtest not set up: cannot be set up", "route chosen: none, with a notice to the user",
+          "key 0x5A down via none: failed: no way to send keys is left: xtest: cannot be set up"}},
+        {Forced(KeyRoute::Portal),
+         "",
+         PortalWithdrawn::Ended,
+         {every + "portal", "route chosen: portal", "route portal ended: withdrawn by the stand-in desktop",
+          "route chosen: none, with a notice to the user",
+          "key 0x5A down via none: failed: no way to send keys is left: portal: withdrawn by the stand-in "
+          "desktop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        std::vector<std::string> lines;
+        TraceTo([&](std::string_view line) { lines.emplace_back(line); });
+        StandIns standIns{c.failing};
+        KeyRoutes routes(c.facts, MakersOf(standIns));
+        if (c.withdrawn) PortalGivesWay(standIns, *c.withdrawn);
+        PressedOn(routes, standIns);
+        TraceTo({});
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+} // namespace
