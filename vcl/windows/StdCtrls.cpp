@@ -1,6 +1,7 @@
 // Labels, buttons, drop-down boxes and the spin edit as Win32 controls.
 #include "../StdCtrls.h"
 #include "../AdvSpin.h"
+#include "../Platform.h"
 #include "Native.h"
 
 #include <commctrl.h>
@@ -74,6 +75,16 @@ TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, de
 
 std::u16string TLabel::Caption() const {
     return WindowText(Window(*native_));
+}
+
+// Windows' accessibility names a control that has no caption of its own by the label just before it in the
+// z-order (the creation order): the control's first label moves there. Labels are no tab stops, so the tab
+// order stays as it was. Only one label can stand there, so the name is the first label's caption.
+void NameByLabels(TControl& control, const std::vector<const TLabel*>& labels, std::u16string_view) {
+    const HWND window = Window(control.native()), label = Window(labels.front()->native());
+    const HWND before = GetWindow(window, GW_HWNDPREV);
+    if (before == label) return;
+    SetWindowPos(label, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 TButton::TButton(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
