@@ -1,6 +1,8 @@
-// What Windows' accessibility (MSAA, as screen readers read it) calls the main window's controls: the
-// interval edit and the key box are named by their labels, which stand just before them in the z-order.
+// What Windows' accessibility (MSAA, as screen readers read it) finds in the main window: the interval edit
+// and the key box named by their labels, which stand just before them in the z-order, and the website line a
+// link whose default action opens the website.
 #include "Unit_main.h"
+#include "recording_system.h"
 #include "windows/Native.h"
 
 #include <oleacc.h>
@@ -12,30 +14,47 @@
 
 namespace {
 
-// The name MSAA gives the window's client object; empty when it has none.
-std::u16string AccessibleName(HWND window) {
+struct ComRelease {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+
+// The window's client object as a screen reader gets it. __uuidof: MinGW's import of IID_IAccessible reads
+// garbage under Wine.
+std::unique_ptr<IAccessible, ComRelease> AccessibleOf(HWND window) {
     IAccessible* accessible = nullptr;
-    // __uuidof: MinGW's import of IID_IAccessible reads garbage under Wine.
     if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
                                           reinterpret_cast<void**>(&accessible))))
-        return u"(no accessible object)";
+        accessible = nullptr;
+    return std::unique_ptr<IAccessible, ComRelease>(accessible);
+}
+
+VARIANT Self() {
     VARIANT self{};
     self.vt = VT_I4;
     self.lVal = CHILDID_SELF;
-    BSTR name = nullptr;
-    std::u16string text;
-    if (accessible->get_accName(self, &name) == S_OK && name) {
-        text.assign(reinterpret_cast<const char16_t*>(name), SysStringLen(name));
-        SysFreeString(name);
-    }
-    accessible->Release();
-    return text;
+    return self;
 }
 
-class AccessibleNameTest : public ::testing::Test {
+// A text the object gives through one of its BSTR getters; empty when it gives none.
+template <class Getter> std::u16string TextOf(IAccessible& accessible, Getter getter) {
+    BSTR text = nullptr;
+    std::u16string result;
+    if ((accessible.*getter)(Self(), &text) == S_OK && text)
+        result.assign(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+    SysFreeString(text);
+    return result;
+}
+
+LONG RoleOf(IAccessible& accessible) {
+    VARIANT role{};
+    return accessible.get_accRole(Self(), &role) == S_OK && role.vt == VT_I4 ? role.lVal : -1;
+}
+
+class AccessibleTest : public ::testing::Test {
   protected:
     void SetUp() override {
         CoInitialize(nullptr);
+        Recorded().Clear();
         Application->CreateForm(Form_main);
     }
     void TearDown() override {
@@ -48,18 +67,32 @@ class AccessibleNameTest : public ::testing::Test {
     }
 };
 
-TEST_F(AccessibleNameTest, ControlsFollowTheirLabelsInTheZOrder) {
+TEST_F(AccessibleTest, ControlsAreNamedByTheirLabels) {
     struct Case {
         std::string_view control, label;
+        std::u16string_view name;
     };
-    for (const Case& c : {Case{"edt1", "lbl1"}, Case{"cbb1", "lbl3"}})
-        EXPECT_EQ(GetWindow(Of(c.control), GW_HWNDPREV), Of(c.label)) << c.control;
+    for (const Case& c : {Case{"edt1", "lbl1", u"每隔 … 秒执行一次"}, Case{"cbb1", "lbl3", u"按键"}}) {
+        EXPECT_EQ(GetWindow(Of(c.control), GW_HWNDPREV), Of(c.label)) << c.control << " follows its label";
+        const auto accessible = AccessibleOf(Of(c.control));
+        ASSERT_TRUE(accessible) << c.control;
+        EXPECT_EQ(TextOf(*accessible, &IAccessible::get_accName), c.name) << c.control;
+    }
 }
 
-// Wine's oleacc (8.0) names edits by their labels, but a combo box only by its own text, so the key box's
-// name is checked through its place in the z-order above.
-TEST_F(AccessibleNameTest, TheIntervalEditIsNamedByItsLabel) {
-    EXPECT_EQ(AccessibleName(Of("edt1")), u"每隔");
+TEST_F(AccessibleTest, TheWebsiteLineIsALinkThatOpensTheWebsite) {
+    const auto link = AccessibleOf(Of("lbl5"));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(TextOf(*link, &IAccessible::get_accName), u"到橙枫纸鸢官网下载更多好用软件");
+    EXPECT_EQ(RoleOf(*link), ROLE_SYSTEM_LINK);
+    EXPECT_EQ(TextOf(*link, &IAccessible::get_accDefaultAction), u"Jump");
+    ASSERT_EQ(link->accDoDefaultAction(Self()), S_OK);
+    // The action arrives as the click's notification, through the form's messages.
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    ASSERT_EQ(Recorded().shell.size(), 1u);
+    EXPECT_EQ(Recorded().shell[0].file, std::u16string(WebsiteAddress));
 }
 
 } // namespace
