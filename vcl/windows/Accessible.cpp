@@ -10,19 +10,20 @@
 namespace {
 
 // Windows' own object for the control, with the name, role, state and action replaced where the form gives
-// them. It asks the window for its notification at every action, so that it may outlive the control.
+// them. It keeps only the control's handle, and an action posts to whatever window has it then, so that the
+// object may outlive the control in a screen reader's hands. COM's reference count ends its life.
 class ControlAccessible final : public IAccessible, public IOleWindow {
   public:
     ControlAccessible(IAccessible* standard, HWND window, const AccessibleOverride& what)
         : standard_(standard), window_(window), name_(WideString(what.name)), link_(what.link) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        *out = nullptr;
         if (iid == IID_IUnknown || iid == IID_IDispatch || iid == __uuidof(IAccessible))
             *out = static_cast<IAccessible*>(this);
         else if (iid == __uuidof(IOleWindow))
             *out = static_cast<IOleWindow*>(this);
-        else
-            return *out = nullptr, E_NOINTERFACE;
+        if (!*out) return E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
@@ -37,7 +38,10 @@ class ControlAccessible final : public IAccessible, public IOleWindow {
     }
 
     // IOleWindow: the control's window, which clients ask for to map the object back to it.
-    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override { return *window = window_, S_OK; }
+    HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
+        *window = window_;
+        return S_OK;
+    }
     HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
     HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
