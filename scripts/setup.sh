@@ -33,6 +33,9 @@ test_packages=(
   # sway's own terminal and screenshots for its case; the command-line tools the benchmark sets beside the
   # virtual-keyboard and uinput routes.
   foot grim wtype ydotool ydotoold
+  # The window read as a screen reader reads it: a session bus of the test's own with the accessibility bus
+  # on it, and AT-SPI for the system's python3.
+  dbus-daemon at-spi2-core python3-pyatspi
 )
 
 # Where the release has them (Debian 13; Debian 12 has none), the build takes the desktop portal's key route

@@ -13,6 +13,15 @@ void TLabel::Click() {
     if (OnClick) Application->DispatchEvent(OnClick, this);
 }
 
+std::u16string LabelledName(const std::vector<const TLabel*>& labels) {
+    std::u16string name;
+    for (const TLabel* label : labels) {
+        if (!name.empty()) name += u" … ";
+        name += label->Caption();
+    }
+    return name;
+}
+
 void TButton::Click() {
     if (OnClick) Application->DispatchEvent(OnClick, this);
 }

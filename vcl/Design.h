@@ -21,10 +21,11 @@ struct ComponentDesign {
     ComponentKind kind;
     std::string_view name;
     int left = 0, top = 0, width = 0, height = 0;
-    std::u16string_view text = {};    // caption, or the initial text of an edit
-    int tabOrder = -1;                // -1: not a tab stop
-    const FontDesign* font = nullptr; // nullptr: the form's font
-    bool handCursor = false;
+    std::u16string_view text = {};      // caption, or the initial text of an edit
+    int tabOrder = -1;                  // -1: not a tab stop
+    const FontDesign* font = nullptr;   // nullptr: the form's font
+    bool handCursor = false;            // a label: the hand cursor marks it as a link
+    std::string_view focusControl = {}; // a label: the control whose purpose its text states
     int tag = 0;
     int interval = 0;                                // timer: milliseconds
     bool enabled = false;                            // timer: running from creation; skin: active

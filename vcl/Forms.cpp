@@ -36,6 +36,24 @@ TApplication* Application = new TApplication;
 TForm::TForm(const FormDesign& design) : design_(design), native_(NewNativeForm(*this)) {
     for (const ComponentDesign& component : design.components)
         components_.push_back(NewComponent(*this, component));
+    NameControlsByLabels();
+}
+
+// Labels come before the controls they name in the form's order, so they are joined once all exist.
+void TForm::NameControlsByLabels() {
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (auto* label = dynamic_cast<TLabel*>(components_[i].get()))
+            label->FocusControl = Component<TControl>(design_.components[i].focusControl);
+    for (const auto& component : components_) {
+        auto* control = dynamic_cast<TControl*>(component.get());
+        if (!control) continue;
+        std::vector<const TLabel*> labels;
+        for (const auto& other : components_)
+            if (auto* label = dynamic_cast<const TLabel*>(other.get());
+                label && label->FocusControl == control)
+                labels.push_back(label);
+        if (!labels.empty()) NameByLabels(*control, labels, LabelledName(labels));
+    }
 }
 
 void TForm::DoCreate() {

@@ -32,6 +32,7 @@ class TForm : public TObject {
     Native& native() const { return *native_; }
 
   private:
+    void NameControlsByLabels();
     const FormDesign& design_;
     NativePtr native_;
     std::vector<std::unique_ptr<TComponent>> components_;

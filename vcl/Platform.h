@@ -4,8 +4,16 @@
 #include "Forms.h"
 
 #include <memory>
+#include <string_view>
+#include <vector>
 
 TForm::NativePtr NewNativeForm(TForm& form);
+
+class TLabel;
+
+// Tells assistive technology what the control is for: name, from its labels (in the form's order), and the
+// labels themselves where the platform relates a label to its control.
+void NameByLabels(TControl& control, const std::vector<const TLabel*>& labels, std::u16string_view name);
 
 struct Skin;
 

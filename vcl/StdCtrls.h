@@ -4,6 +4,7 @@
 #include "Classes.h"
 
 #include <string_view>
+#include <vector>
 
 class TLabel : public TControl {
   public:
@@ -11,7 +12,14 @@ class TLabel : public TControl {
     std::u16string Caption() const;
     TNotifyEvent OnClick;
     void Click();
+    // The control whose purpose the caption states, set when the form is loaded; nullptr for none.
+    TControl* FocusControl = nullptr;
 };
+
+// What a control's labels (those whose FocusControl it is, in the form's order) say it is for, as assistive
+// technology reads it out: their captions with " … " between, where the control's value stands in a phrase
+// that its labels begin before it and end after it ("每隔 … 秒执行一次").
+std::u16string LabelledName(const std::vector<const TLabel*>& labels);
 
 class TButton : public TControl {
   public:

@@ -68,6 +68,17 @@ TEST_F(MainFormTest, StartsStoppedWithTheDesignTimeSettings) {
     EXPECT_EQ(form->SkinData1->SkinStore()->name, "(Good)");
 }
 
+// What assistive technology reads out for the controls that have no caption of their own.
+TEST_F(MainFormTest, LabelsNameTheControlsBesideThem) {
+    EXPECT_EQ(form->lbl1->FocusControl, form->edt1);
+    EXPECT_EQ(form->lbl2->FocusControl, form->edt1);
+    EXPECT_EQ(form->lbl3->FocusControl, form->cbb1);
+    EXPECT_EQ(form->lbl4->FocusControl, nullptr);
+    EXPECT_EQ(form->lbl5->FocusControl, nullptr);
+    EXPECT_EQ(LabelledName({form->lbl1, form->lbl2}), u"每隔 … 秒执行一次");
+    EXPECT_EQ(LabelledName({form->lbl3}), u"按键");
+}
+
 TEST_F(MainFormTest, EachClickTogglesTheRunAndResetsTheCount) {
     Click();
     EXPECT_TRUE(form->tmr1->Enabled());

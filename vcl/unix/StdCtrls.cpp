@@ -1,9 +1,12 @@
 // Labels, buttons, drop-down boxes and the spin edit on Qt.
 #include "../StdCtrls.h"
 #include "../AdvSpin.h"
+#include "../Platform.h"
 #include "Native.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +17,9 @@ namespace {
 
 class ClickableLabel : public QLabel {
   public:
-    ClickableLabel(TLabel& owner, QWidget* parent) : QLabel(parent), owner_(owner) {}
+    ClickableLabel(TLabel& owner, QWidget* parent, bool link) : QLabel(parent), owner_(owner), link_(link) {}
+    bool IsLink() const { return link_; }
+    void Activate() { owner_.Click(); }
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -23,7 +28,32 @@ class ClickableLabel : public QLabel {
 
   private:
     TLabel& owner_;
+    bool link_;
 };
+
+// A link label as assistive technology sees it: a link named by its text, whose one action is a click. It
+// stays out of the tab order, as the form's keyboard order has no place for it.
+class LinkAccessible : public QAccessibleWidget {
+  public:
+    explicit LinkAccessible(ClickableLabel& label)
+        : QAccessibleWidget(&label, QAccessible::Link), label_(label) {}
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? label_.text() : QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) label_.Activate();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  private:
+    ClickableLabel& label_;
+};
+
+QAccessibleInterface* LinkAccessibleFor(const QString&, QObject* object) {
+    auto* label = dynamic_cast<ClickableLabel*>(object);
+    return label && label->IsLink() ? new LinkAccessible(*label) : nullptr;
+}
 
 // Accepts any text, as the value rule reads whatever the field holds; the arrows step by one.
 class SpinBox : public QAbstractSpinBox {
@@ -62,7 +92,10 @@ TControl::~TControl() {
 }
 
 TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
-    auto* label = new ClickableLabel(*this, Parent(owner));
+    // The hand cursor marks the label as a link, for assistive technology as for the eye.
+    static const bool linksAccessible = (QAccessible::installFactory(LinkAccessibleFor), true);
+    (void)linksAccessible;
+    auto* label = new ClickableLabel(*this, Parent(owner), design.handCursor);
     Place(*label, design);
     label->setText(ToQString(design.text));
     if (design.font && design.font->color != kDefaultColor) {
@@ -77,6 +110,15 @@ TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, de
 
 std::u16string TLabel::Caption() const {
     return FromQString(static_cast<QLabel*>(native_->widget.data())->text());
+}
+
+void NameByLabels(TControl& control, const std::vector<const TLabel*>& labels, std::u16string_view name) {
+    QWidget* widget = control.native().widget;
+    // The buddy relates each label to its control (AT-SPI's labelled-by); no caption has a mnemonic, so
+    // the labels take no shortcut and no focus.
+    for (const TLabel* label : labels)
+        static_cast<QLabel*>(label->native().widget.data())->setBuddy(widget);
+    widget->setAccessibleName(ToQString(name));
 }
 
 TButton::TButton(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {

@@ -24,9 +24,17 @@ using WindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroye
 using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiDeleter>;
 using BrushHandle = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiDeleter>;
 
-// Declared first so that the windows go before the font they use.
+// What a control's accessible object says in place of the standard object's: its name where not empty, and
+// the role and action of a link.
+struct AccessibleOverride {
+    std::u16string name;
+    bool link = false;
+};
+
+// Declared first so that the windows go before the font they use and what their accessible object says.
 struct TControl::Native {
     FontHandle font;
+    std::unique_ptr<AccessibleOverride> accessible;
     WindowHandle window;
     WindowHandle arrows;              // the spin edit's up-down control
     std::function<void(int)> command; // WM_COMMAND notification code from the control
@@ -75,5 +83,7 @@ void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin, HBRUSH face
 // Handles one WM_TIMER of the timer: aims at the next point of its grid, then delivers the event.
 void DeliverTimerEvent(TTimer& timer);
 FontHandle NewFont(const FontDesign& design, int dpi);
+// Has the control answer accessibility's requests for its object with what is given (Accessible.cpp).
+void OverrideAccessible(TControl::Native& native, AccessibleOverride what);
 // Gives a control the place, size and font of its design at the form's dpi.
 void ScaleControl(TControl::Native& native, const TForm::Native& form);

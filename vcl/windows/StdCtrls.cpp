@@ -1,6 +1,7 @@
 // Labels, buttons, drop-down boxes and the spin edit as Win32 controls.
 #include "../StdCtrls.h"
 #include "../AdvSpin.h"
+#include "../Platform.h"
 #include "Native.h"
 
 #include <commctrl.h>
@@ -65,6 +66,8 @@ TControl::~TControl() = default;
 TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     NewChild(*native_, owner, design, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX);
     native_->handCursor = design.handCursor;
+    // The hand cursor marks the label as a link, for assistive technology as for the eye.
+    if (design.handCursor) OverrideAccessible(*native_, {.name = {}, .link = true});
     native_->fitsText = true;
     native_->command = [this](int code) {
         if (code == STN_CLICKED) Click();
@@ -74,6 +77,18 @@ TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, de
 
 std::u16string TLabel::Caption() const {
     return WindowText(Window(*native_));
+}
+
+// Windows' standard accessible object names a control that has no caption of its own by the label just
+// before it in the z-order (the creation order): the control's first label moves there, which also has a
+// screen reader's review meet the label first. Labels are no tab stops, so the tab order stays as it was.
+// Only one label can stand there, and Windows' object names some controls (combo boxes under Wine) by their
+// text instead, so the control's own object gives the name its labels say.
+void NameByLabels(TControl& control, const std::vector<const TLabel*>& labels, std::u16string_view name) {
+    const HWND window = Window(control.native()), label = Window(labels.front()->native());
+    if (const HWND before = GetWindow(window, GW_HWNDPREV); before != label)
+        SetWindowPos(label, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    OverrideAccessible(control.native(), {.name = std::u16string(name)});
 }
 
 TButton::TButton(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Checks the Linux timedkey window as a screen reader finds it over AT-SPI: each control named as its labels
+# say, the website line a link that opens the website, the keyboard's order through the controls unchanged.
+# shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
+set -euo pipefail
+# A session bus of the test's own, which the accessibility bus then joins.
+if [ -z "${TIMEDKEY_ACCESSIBILITY_BUS:-}" ]; then
+  exec dbus-run-session -- env TIMEDKEY_ACCESSIBILITY_BUS=1 bash "$0" "$@"
+fi
+# shellcheck source=SCRIPTDIR/../lib/harness.sh
+source "$(dirname "$0")/../lib/harness.sh"
+cd "$(dirname "$0")/../.."
+start_linux_test accessibility-e2e "$LINUX_PROGRAM"
+
+# The system's python3 has pyatspi; another one first on PATH may not.
+ATSPI=(/usr/bin/python3 tests/e2e/atspi_window.py)
+ADDRESS=$(sed -n 's/^TIMEDKEY_WEBSITE_ADDRESS:[A-Z]*=//p' build/linux/CMakeCache.txt)
+LINK_TEXT="到橙枫纸鸢官网下载更多好用软件"
+OPENED="$WORK/opened.txt"
+has_lines() { [ -s "$1" ]; }
+bus_up() { dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; }
+# Whether the object with the keyboard focus has role $1 and name $2; FOCUS is "role|name" of what has it.
+focus_on() {
+  FOCUS=$("${ATSPI[@]}" focused 2>/dev/null || true)
+  [ "$FOCUS" = "$1|$2" ]
+}
+
+if ! [ -x /usr/libexec/at-spi-bus-launcher ] || ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+  fail "accessibility bus" "AT-SPI is not installed (Debian packages at-spi2-core and python3-pyatspi)"
+  finish
+fi
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+PIDS+=("$!")
+if ! wait_for 10 bus_up; then
+  fail "accessibility bus" "at-spi-bus-launcher did not answer within 10 s"
+  finish
+fi
+
+# The website opener: a stand-in that notes its arguments.
+mkdir -p "$WORK/opener"
+cat >"$WORK/opener/xdg-open" <<EOF
+#!/bin/sh
+for argument in "\$@"; do printf '%s\n' "\$argument" >>"$OPENED"; done
+EOF
+chmod +x "$WORK/opener/xdg-open"
+
+env PATH="$WORK/opener:$PATH" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$LINUX_PROGRAM" >/dev/null 2>&1 &
+PROGRAM_PID=$!
+PIDS+=("$PROGRAM_PID")
+if ! PROGRAM_WINDOW=$(await_window 20 --onlyvisible --pid "$PROGRAM_PID" --name "^${TITLE}\$") ||
+  ! wait_for 20 "${ATSPI[@]}" found; then
+  fail "window on the accessibility bus" "the window did not appear over AT-SPI within 20 s"
+  finish
+fi
+echo "The window over AT-SPI:"
+"${ATSPI[@]}" tree
+controls=$("${ATSPI[@]}" controls)
+
+# --- Each control is named as its labels say, and related to them.
+# role | name | the labels it is labelled by
+while IFS='|' read -r role name labels; do
+  seen=$(awk -F'|' -v role="$role" '$1 == role { print $2 "|" $3 }' <<<"$controls")
+  if [ "$seen" = "$name|$labels" ]; then
+    pass "$role named" "'$name', labelled by '$labels'"
+  else
+    fail "$role named" "'${seen//$'\n'/; }' (name|labelled by), expected '$name|$labels'"
+  fi
+done <<'EOF'
+spin button|每隔 … 秒执行一次|每隔,秒执行一次
+combo box|按键|按键
+EOF
+
+# --- The website line is a link, and its action opens the website through the opener, once.
+link=$(awk -F'|' -v text="$LINK_TEXT" '$2 == text { print $1 "|" $4 }' <<<"$controls")
+if [ "$link" = "link|Press" ]; then
+  pass "link role" "'$LINK_TEXT' is a link with the action Press"
+else
+  fail "link role" "'$LINK_TEXT' is '$link' (role|actions), expected 'link|Press'"
+fi
+reasons=""
+"${ATSPI[@]}" act "$LINK_TEXT" Press || reasons+=" the Press action failed;"
+wait_for 10 has_lines "$OPENED" || reasons+=" the opener was not run within 10 s;"
+# The link's one press has had its opener by now; a second opener call would show in the file too.
+opened=$(cat "$OPENED" 2>/dev/null || true)
+[ "$opened" = "$ADDRESS" ] || reasons+=" the opener got '${opened//$'\n'/|}', expected only '$ADDRESS';"
+record "link action" "$reasons" "opener arguments '${opened//$'\n'/|}'"
+
+# --- Tab goes from the interval to the key box, the start button and round again; no label on the way.
+reasons=""
+xdotool windowfocus --sync "$PROGRAM_WINDOW"
+order=""
+# key pressed before | role | name of what must have the focus then
+while IFS='|' read -r key role name; do
+  [ -z "$key" ] || xdotool key "$key"
+  if wait_for 10 focus_on "$role" "$name"; then
+    order+="$role > "
+  else
+    reasons+=" after '${key:-the start}' the focus is on '$FOCUS', expected '$role|$name';"
+  fi
+done <<'EOF'
+|spin button|每隔 … 秒执行一次
+Tab|combo box|按键
+Tab|push button|开始执行
+Tab|spin button|每隔 … 秒执行一次
+EOF
+record "tab order" "$reasons" "${order% > }"
+
+finish

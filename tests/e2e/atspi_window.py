@@ -1,0 +1,87 @@
+# The timedkey window as a screen reader reads it over AT-SPI; run by tests/e2e/accessibility_e2e.sh.
+#   atspi_window.py found             succeeds once the program's window is on the AT-SPI bus
+#   atspi_window.py tree              the window's tree, one object a line (the key box's rows counted)
+#   atspi_window.py controls          "role|name|labelled-by names|action names" for each object
+#   atspi_window.py focused           "role|name" of the outermost object with the keyboard focus (the key
+#                                     box's edit field has it too)
+#   atspi_window.py act NAME ACTION   does the action of the object of that name
+# Runs on the system's python3, which has pyatspi (python3-pyatspi).
+import sys
+
+import pyatspi
+
+
+def window():
+    for application in pyatspi.Registry.getDesktop(0):
+        if application is not None and application.name == "timedkey":
+            for child in application:
+                if child is not None and child.getRoleName() == "filler":
+                    return child
+    return None
+
+
+def objects(node):
+    yield node
+    for child in node:
+        if child is not None:
+            yield from objects(child)
+
+
+def action_names(node):
+    try:
+        action = node.queryAction()
+    except NotImplementedError:
+        return []
+    return [action.getName(i) for i in range(action.nActions)]
+
+
+def labelled_by(node):
+    return [relation.getTarget(i).name
+            for relation in node.getRelationSet()
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+            for i in range(relation.getNTargets())]
+
+
+def describe(node):
+    parts = [node.getRoleName(), repr(node.name)]
+    if action_names(node):
+        parts.append("actions " + ",".join(action_names(node)))
+    if labelled_by(node):
+        parts.append("labelled by " + ",".join(labelled_by(node)))
+    return " ".join(parts)
+
+
+def print_tree(node, depth=0):
+    items = [child for child in node if child is not None and child.getRoleName() == "list item"]
+    print("  " * depth + describe(node) + (f" ({len(items)} list items)" if items else ""))
+    for child in node:
+        if child is not None and child.getRoleName() != "list item":
+            print_tree(child, depth + 1)
+
+
+def main():
+    top = window()
+    if top is None:
+        return 1
+    command = sys.argv[1]
+    if command == "tree":
+        print_tree(top)
+    elif command == "controls":
+        for node in objects(top):
+            if node.getRoleName() != "list item":
+                print("|".join([node.getRoleName(), node.name, ",".join(labelled_by(node)),
+                                ",".join(action_names(node))]))
+    elif command == "focused":
+        for node in objects(top):
+            if node.getState().contains(pyatspi.STATE_FOCUSED):
+                print(f"{node.getRoleName()}|{node.name}")
+                break
+    elif command == "act":
+        for node in objects(top):
+            if node.name == sys.argv[2] and sys.argv[3] in action_names(node):
+                return 0 if node.queryAction().doAction(action_names(node).index(sys.argv[3])) else 1
+        return 1
+    return 0
+
+
+sys.exit(main())

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Checks the Windows timedkey window under Wine as a screen reader reads it, from another process through
+# Windows' accessibility (MSAA): each control named as its labels say, the website line a link whose default
+# action opens the website.
+# shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
+set -euo pipefail
+# shellcheck source=SCRIPTDIR/../lib/wine.sh
+source "$(dirname "$0")/../lib/wine.sh"
+cd "$(dirname "$0")/../.."
+start_windows_test
+
+READER="build/${WINDOWS_PRESET}/tests/e2e/accessible_reader.exe"
+for binary in "$PROGRAM" "$READER"; do
+  [ -f "$binary" ] || { echo "windows_accessibility_e2e: missing $binary: build preset ${WINDOWS_PRESET} first" >&2; exit 2; }
+done
+WORK=$(mktemp -d /tmp/timedkey-windows-accessibility-e2e.XXXXXX)
+ADDRESS=$(sed -n 's/^TIMEDKEY_WEBSITE_ADDRESS:[A-Z]*=//p' "build/${WINDOWS_PRESET}/CMakeCache.txt")
+LINK_TEXT="到橙枫纸鸢官网下载更多好用软件"
+OPENED="$WORK/opened.txt"
+has_lines() { [ -s "$1" ]; }
+# Reads the window into $WORK/controls.txt ("class|name|role|default action" a line), doing the default
+# action of the control named $1 where given; sets CONTROLS.
+read_window() {
+  rm -f "$WORK/controls.txt"
+  "$WINE" "$READER" "$TITLE" "$(winpath "$WORK/controls.txt")" "$@" >/dev/null 2>&1 || true
+  CONTROLS=$(cat "$WORK/controls.txt" 2>/dev/null || true)
+}
+
+# The website opener that Wine's browser hands the address to: a stand-in that notes its arguments.
+mkdir -p "$WORK/opener"
+cat >"$WORK/opener/xdg-open" <<EOF
+#!/bin/sh
+for argument in "\$@"; do printf '%s\n' "\$argument" >>"$OPENED"; done
+EOF
+chmod +x "$WORK/opener/xdg-open"
+export PATH="$WORK/opener:$PATH"
+
+if ! launch_program; then
+  fail "window" "the program's window did not appear"
+  finish
+fi
+read_window
+echo "The window through MSAA (class|name|role|default action):"
+echo "$CONTROLS"
+
+# --- Each control is named as its labels say.
+# class | name
+while IFS='|' read -r class name; do
+  seen=$(awk -F'|' -v class="$class" '$1 == class { print $2 }' <<<"$CONTROLS")
+  if [ "$seen" = "$name" ]; then
+    pass "$class named" "'$name'"
+  else
+    fail "$class named" "'${seen//$'\n'/; }', expected '$name'"
+  fi
+done <<'EOF'
+Edit|每隔 … 秒执行一次
+ComboBox|按键
+EOF
+
+# --- The website line is a link (ROLE_SYSTEM_LINK, 30) whose default action opens the website, once.
+link=$(awk -F'|' -v text="$LINK_TEXT" '$2 == text { print $3 "|" $4 }' <<<"$CONTROLS")
+if [ "$link" = "30|Jump" ]; then
+  pass "link role" "'$LINK_TEXT' is a link with the default action Jump"
+else
+  fail "link role" "'$LINK_TEXT' is '$link' (role|default action), expected '30|Jump'"
+fi
+reasons=""
+read_window "$LINK_TEXT"
+[[ "$CONTROLS" != *"default action failed"* ]] || reasons+=" the default action failed;"
+wait_for 20 has_lines "$OPENED" || reasons+=" the opener was not run within 20 s;"
+# The opener has run by now; a second call for the one action would show in the file too.
+opened=$(cat "$OPENED" 2>/dev/null || true)
+[ "$opened" = "$ADDRESS" ] || reasons+=" the opener got '${opened//$'\n'/|}', expected only '$ADDRESS';"
+record "link action" "$reasons" "opener arguments '${opened//$'\n'/|}'"
+
+stop_program
+finish
