@@ -15,6 +15,12 @@
 #   receiver_timeline_check CASE CLICK_MS STOP_MS INTERVAL_S KEY RECEIVER_LOG
 #        the same for the log of the X or the Wayland receiver (tests/e2e/linux/), whose words are X's
 #        "press", "release" and "press-repeat"/"release-repeat"; its timeline goes to RECEIVER_LOG.timeline
+#   timeline_verdict CLICK_MS STOP_MS INTERVAL_S KEY LOG
+#        what timeline_check judges, for a case that records more: prints what it found, then on a break
+#        a second line of reasons, and fails
+#   receiver_timeline RECEIVER_LOG     writes the receiver's log as a timeline and prints that file's name
+#   receiver_sources RECEIVER_LOG CLICK_MS
+#        the X receiver's source devices of the key events from CLICK_MS on: the route seen from outside
 #
 # LOG (what the check reads), one line per event, epoch milliseconds first (fractions allowed):
 #   <ms> down <key> ...     a key-down             (a receiver that sees downs and ups)
@@ -115,8 +121,17 @@ timeline_check() {
 }
 
 # The X and Wayland receivers name the events as X does; the rest of their line stays.
-receiver_timeline_check() {
+receiver_timeline() {
   awk '{ $2 = $2 ~ /-repeat$/ ? "repeat" : $2 == "press" ? "down" : $2 == "release" ? "up" : $2 } 1' \
-    "$6" >"$6.timeline"
-  timeline_check "$1" "$2" "$3" "$4" "$5" "$6.timeline"
+    "$1" >"$1.timeline"
+  echo "$1.timeline"
+}
+receiver_timeline_check() { timeline_check "$1" "$2" "$3" "$4" "$5" "$(receiver_timeline "$6")"; }
+
+# The route a run took, seen from outside: the source devices (XInput 2) that sent the key events the X
+# receiver logged in RECEIVER_LOG ($1) from epoch ms $2 on, one name a line ("Virtual core XTEST keyboard"
+# for XTest, a uinput device's own name for the kernel's).
+receiver_sources() {
+  awk -v click="$2" '$1 >= click && ($2 == "press" || $2 == "release") {
+    $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); print }' "$1" | sort -u
 }
