@@ -75,7 +75,7 @@ run_case() {
   # Stopping just after a press leaves the program most of an interval to handle the click before the
   # next tick, so any later press is a fault rather than a race.
   if ! wait_for_releases "$presses" "$(awk -v n="$interval" -v k="$presses" 'BEGIN { print 1.5 * n * k + 5 }')"; then
-    report "$name" "$(case_verdict "$start" "" "$source" | tail -n +2) (log: $(tr '\n' '|' <"$LOG"))"
+    report "$name" "$(case_verdict "$start" "" "$source" | tail -n +2) (log: $(head -n 12 "$LOG" | tr '\n' '|'))"
     return
   fi
   xdotool windowfocus --sync "$program_window"
@@ -86,7 +86,7 @@ run_case() {
   sleep "$(awk -v n="$interval" 'BEGIN { print n + 1.5 }')"
 
   if ! result=$(case_verdict "$start" "$stop" "$source"); then
-    report "$name" "$(tail -n +2 <<<"$result") (log: $(tr '\n' '|' <"$LOG"))"
+    report "$name" "$(tail -n +2 <<<"$result") (log: $(head -n 12 "$LOG" | tr '\n' '|'))"
     return
   fi
   if [ -n "$KEY_DEVICE" ] && ! result+=$(check_device_log "$WORK/$name.evdev"); then

@@ -18,7 +18,12 @@
 #   timeline_verdict CLICK_MS STOP_MS INTERVAL_S KEY LOG
 #        what timeline_check judges, for a case that records more: prints what it found, then on a break
 #        a second line of reasons, and fails
+#   timeline_reasons CLICK_MS STOP_MS INTERVAL_S KEY LOG
+#        adds what breaks the timeline to the caller's reasons (count.sh's record), for a case judged on more
 #   receiver_timeline RECEIVER_LOG     writes the receiver's log as a timeline and prints that file's name
+#   stamp_characters FILE LOG
+#        (in the background) for an application that shows the keys as text in FILE (a terminal's cat):
+#        appends "<ms> press <character>" to LOG for each character as it appears, looking every 20 ms
 #   receiver_sources RECEIVER_LOG CLICK_MS
 #        the X receiver's source devices of the key events from CLICK_MS on: the route seen from outside
 #
@@ -74,7 +79,8 @@ timeline_verdict() {
   end=${stop:-$(now_ms)}
   awk -v click="$click" -v stop="$stop" -v end="$end" -v n="$((interval * 1000))" -v key="$key" \
     -v late="$late" -v early="$TIMELINE_EARLY_MS" -v up="$up" '
-    function why(text) { reasons = reasons " " text ";" }
+    # The first few reasons tell the fault; a held key would give one a line.
+    function why(text) { if (++faults <= 4) reasons = reasons " " text ";" }
     $1 !~ /^[0-9.]+$/ || ($2 != "down" && $2 != "up" && $2 != "repeat" && $2 != "press") || $1 < click { next }
     {
       t = $1 + 0
@@ -106,6 +112,7 @@ timeline_verdict() {
       if (k > most) why(sprintf("%d presses where at most %d ticks fell", k, most))
       printf "%d presses of %s, %d to %d ms past their ticks, up within %d ms%s", k, key, minoff, maxoff, maxup,
         stop == "" ? "" : sprintf(", none after the stop at %d ms", stop - click)
+      if (faults > 4) reasons = reasons sprintf(" and %d more;", faults - 4)
       if (reasons != "") { printf "\n%s", reasons; exit 1 }
     }' "$log"
 }
@@ -118,6 +125,11 @@ timeline_check() {
   else
     record "$name" "$(tail -n 1 <<<"$verdict")" "$(head -n 1 <<<"$verdict")"
   fi
+}
+
+timeline_reasons() {
+  local verdict
+  verdict=$(timeline_verdict "$@") || reasons+=$(tail -n 1 <<<"$verdict")
 }
 
 # The X and Wayland receivers name the events as X does; the rest of their line stays.
@@ -134,4 +146,19 @@ receiver_timeline_check() { timeline_check "$1" "$2" "$3" "$4" "$5" "$(receiver_
 receiver_sources() {
   awk -v click="$2" '$1 >= click && ($2 == "press" || $2 == "release") {
     $1 = $2 = $3 = $4 = ""; sub(/^ +/, ""); print }' "$1" | sort -u
+}
+
+# A character is stamped when it is seen, up to 20 ms and one look at the file after the application wrote it.
+stamp_characters() {
+  local seen=0 size now
+  while :; do
+    size=$(stat -c %s "$1" 2>/dev/null || echo 0)
+    if [ "$size" -gt "$seen" ]; then
+      now=$(now_ms)
+      tail -c +$((seen + 1)) "$1" | head -c $((size - seen)) |
+        LC_ALL=C awk -v now="$now" '{ n = split($0, c, ""); for (i = 1; i <= n; i++) print now, "press", c[i] }' >>"$2"
+      seen=$size
+    fi
+    sleep 0.02
+  done
 }
