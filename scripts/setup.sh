@@ -33,6 +33,8 @@ test_packages=(
   # sway's own terminal and screenshots for its case; the command-line tools the benchmark sets beside the
   # virtual-keyboard and uinput routes.
   foot grim wtype ydotool ydotoold
+  # SDL's key checker: each key's place and keysym as a game reads them, for sway's foreign keymap.
+  libsdl2-tests
 )
 
 # Where the release has them (Debian 13; Debian 12 has none), the build takes the desktop portal's key route

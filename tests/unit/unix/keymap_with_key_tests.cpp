@@ -221,8 +221,9 @@ TEST(SeatKeymapKeys, EachPressFollowsTheSeatsKeymapAndWithoutOneTakesTheKeymapIn
     keys.For("", VK_F5);
     EXPECT_EQ(asked, 2);
     // A program's keymap becomes the seat's: the key is added to it.
+    const XkbContext context = NewXkbContext();
     const KeyOnKeymap onTyped = keys.For(kTypedKeysKeymap, VK_F5);
-    EXPECT_NE(onTyped.keymap, kTypedKeysKeymap);
+    EXPECT_EQ(onTyped.keymap, KeymapWithKey(context.get(), kTypedKeysKeymap, VK_F5).keymap);
     EXPECT_EQ(onTyped.code, KEY_F5);
     // The compositor hands the uploaded keymap back: it goes out as it is.
     EXPECT_EQ(keys.For(onTyped.keymap, VK_F5).keymap, onTyped.keymap);
