@@ -132,12 +132,17 @@ KeyOnKeymap KeymapWithKey(xkb_context* context, const std::string& keymap, uint8
 SeatKeymapKeys::SeatKeymapKeys(std::function<std::string()> keymapInForce)
     : keymapInForce_(std::move(keymapInForce)) {}
 
-const KeyOnKeymap& SeatKeymapKeys::For(const std::string& seatKeymap, uint8_t virtualKey) {
+const std::string& SeatKeymapKeys::Keymap(const std::string& seatKeymap) {
     if (seatKeymap_ != seatKeymap) {
         keys_.clear();
         keymap_ = seatKeymap.empty() ? keymapInForce_() : seatKeymap;
         seatKeymap_ = seatKeymap;
     }
+    return keymap_;
+}
+
+const KeyOnKeymap& SeatKeymapKeys::For(const std::string& seatKeymap, uint8_t virtualKey) {
+    Keymap(seatKeymap);
     if (const auto found = keys_.find(virtualKey); found != keys_.end()) return found->second;
     const XkbContext context = NewXkbContext();
     return keys_.emplace(virtualKey, KeymapWithKey(context.get(), keymap_, virtualKey)).first->second;

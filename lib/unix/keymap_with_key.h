@@ -36,8 +36,10 @@ class SeatKeymapKeys {
     // nobody's typing depends on.
     explicit SeatKeymapKeys(std::function<std::string()> keymapInForce);
 
-    // For a press of `virtualKey` while the seat's keyboard hands out `seatKeymap` (empty where it has had
-    // none). Raises as KeymapWithKey does.
+    // The keymap taken while the seat's keyboard hands out `seatKeymap` (empty where it has had none).
+    const std::string& Keymap(const std::string& seatKeymap);
+
+    // For a press of `virtualKey` on that keymap. Raises as KeymapWithKey does.
     const KeyOnKeymap& For(const std::string& seatKeymap, uint8_t virtualKey);
 
     // Forgets what it has found, so that the keymap in force is asked again.

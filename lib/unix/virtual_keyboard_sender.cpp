@@ -59,9 +59,12 @@ class VirtualKeyboardSender : public KeySender {
         seat_.Roundtrip();
     }
 
+    // The seat's keymap goes up at once, so that the keyboard is ready by the first press.
     void TakeKeymapInForce() override {
         seat_.Roundtrip();
         keys_.Forget();
+        const std::string& keymap = keys_.Keymap(seat_.Keymap());
+        if (!keymap.empty() && keymap != uploaded_) Upload(keymap);
         keymapTaken_ = true;
     }
 

@@ -220,7 +220,8 @@ TEST(SeatKeymapKeys, EachPressFollowsTheSeatsKeymapAndWithoutOneTakesTheKeymapIn
     keys.Forget();
     keys.For("", VK_F5);
     EXPECT_EQ(asked, 2);
-    // A program's keymap becomes the seat's: the key is added to it.
+    // A program's keymap becomes the seat's: the run's start takes it as it is, and a press adds the key.
+    EXPECT_EQ(keys.Keymap(kTypedKeysKeymap), kTypedKeysKeymap);
     const XkbContext context = NewXkbContext();
     const KeyOnKeymap onTyped = keys.For(kTypedKeysKeymap, VK_F5);
     EXPECT_EQ(onTyped.keymap, KeymapWithKey(context.get(), kTypedKeysKeymap, VK_F5).keymap);
