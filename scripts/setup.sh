@@ -10,7 +10,7 @@ set -euo pipefail
 # xdg-open serves the website link. The same names serve Debian 12 and 13.
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev libxi-dev
   libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev
   fonts-wqy-microhei xdg-utils
 )
@@ -36,6 +36,8 @@ test_packages=(
   # The window read as a screen reader reads it: a session bus of the test's own with the accessibility bus
   # on it, and AT-SPI for the system's python3.
   dbus-daemon at-spi2-core python3-pyatspi
+  # SDL's key checker: each key's place and keysym as a game reads them, for sway's foreign keymap.
+  libsdl2-tests
 )
 
 # Where the release has them (Debian 13; Debian 12 has none), the build takes the desktop portal's key route

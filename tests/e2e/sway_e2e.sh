@@ -3,7 +3,8 @@
 # presses reach sway's own terminal, foot, running `cat > FILE`: FILE, read back, holds one letter per press.
 # The form is filled in with wtype, whose keymap (the keys it typed, at places of its own) becomes the seat's:
 # the program must press the letter at the seat keymap's place of it. Leaves the program's window beside
-# foot in build/screenshots/sway-window.png (grim).
+# foot in build/screenshots/sway-window.png (grim). Then F5, a key that wtype's keymap lacks, into SDL's key
+# checker: the program must press it all the same, at F5's own place, and wtype's keys must type as before.
 # shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
@@ -15,6 +16,8 @@ STARTUP=60
 # Long enough for foot to get the focus before the first tick.
 INTERVAL=3
 FOOT_TITLE="foot cat"
+CHECKKEYS=/usr/libexec/installed-tests/SDL2/checkkeys
+CHECKKEYS_TITLE="CheckKeys Test"
 SCREENSHOT=build/screenshots/sway-window.png
 
 start_linux_test sway "$LINUX_PROGRAM"
@@ -29,15 +32,18 @@ has_typed() { [ "$(typed_letters | wc -c)" -ge "$1" ]; }
 screenshot_taken() { grim "$SCREENSHOT" 2>/dev/null; }
 
 foot_case() {
-  local reasons=""
+  local reasons="" program
   : >"$WORK/typed"
   mkdir -p "$(dirname "$SCREENSHOT")"
   # Without canonical mode the terminal hands cat each key at once, not a line at a time.
+  stamp_characters "$WORK/typed" "$WORK/typed.log" &
+  PIDS+=("$!")
   # shellcheck disable=SC2016 # foot's shell expands it
   foot -T "$FOOT_TITLE" sh -c 'stty -icanon; exec cat >"$1"' sh "$WORK/typed" >"$WORK/foot.out" 2>&1 &
   PIDS+=("$!")
   TIMEDKEY_TRACE=1 "$LINUX_PROGRAM" >"$WORK/program.out" 2>&1 &
-  PIDS+=("$!")
+  program=$!
+  PIDS+=("$program")
   wait_for "$STARTUP" sway_has_window "$FOOT_TITLE" || reasons+=" no foot window;"
   wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
   # Nothing else has made a keyboard yet: this one is the program's.
@@ -45,9 +51,10 @@ foot_case() {
   ! sway_has_window "$BOX_TITLE" || reasons+=" a notice showed;"
   if [ -z "$reasons" ]; then
     fill_in_by_wtype "$INTERVAL" 'z=90;'
+    # wtype ends once sway has its last key, the start: the program handles it after this moment.
+    click=$(now_ms)
     focus_in_sway "$FOOT_TITLE"
     wait_for $((STARTUP + 3 * INTERVAL)) has_typed 2 || reasons+=" foot's cat got $(typed_letters | wc -c) of 2 letters;"
-    [ "$(typed_letters | head -c 2)" = zz ] || reasons+=" foot's cat got \"$(typed_letters)\";"
     wait_for 30 screenshot_taken || reasons+=" grim took no screenshot;"
     # The trace a bug report carries names the route taken, and each press with its key code.
     grep -q '^timedkey: route chosen: virtual-keyboard$' "$WORK/program.out" ||
@@ -56,7 +63,52 @@ foot_case() {
       reasons+=" the trace shows no press of z;"
   fi
   record sway-foot-cat-reads-the-presses "$reasons" "foot's cat wrote \"$(typed_letters)\"; $SCREENSHOT"
+  # foot repeats a held key, so a key-down without its up shows as more letters than ticks.
+  [ -z "$reasons" ] && timeline_check sway-foot-cat-presses-on-the-timeline "$click" "" "$INTERVAL" z "$WORK/typed.log"
+  stop_pids "$program"
+}
+
+# SDL's lines, as the timeline's events: "<ms> down|up|repeat KEY scancode N", KEY by SDL's name of the
+# keysym, N by SDL's name of the key's place (62 is F5's, from the input event code).
+stamp_checkkeys() {
+  local line word
+  while IFS= read -r line; do
+    case $line in
+      *"(repeat)"*) word=repeat ;;
+      *"Key pressed"*) word=down ;;
+      *"Key released"*) word=up ;;
+      *) continue ;;
+    esac
+    [[ $line =~ scancode\ ([0-9]+)\ =.*keycode\ [^=]*=\ ([^ ]+) ]] || continue
+    echo "$(now_ms) $word ${BASH_REMATCH[2]} scancode ${BASH_REMATCH[1]}"
+  done
+}
+checkkeys_has() { [ "$(grep -c "$1" "$WORK/keys.log")" -ge "$2" ]; }
+
+foreign_keymap_case() {
+  local reasons="" program click
+  : >"$WORK/keys.log"
+  SDL_VIDEODRIVER=wayland "$CHECKKEYS" 2> >(stamp_checkkeys >"$WORK/keys.log") >/dev/null &
+  PIDS+=("$!")
+  "$LINUX_PROGRAM" >"$WORK/program-f5.out" 2>&1 &
+  program=$!
+  PIDS+=("$program")
+  wait_for "$STARTUP" sway_has_window "$CHECKKEYS_TITLE" || reasons+=" no key checker window;"
+  wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
+  wait_for "$STARTUP" sway_has_input "virtual keyboard" || reasons+=" sway shows no virtual keyboard of the program's;"
+  if [ -z "$reasons" ]; then
+    # wtype's keys are the last before the run: its keymap, which holds no F5, is the seat's.
+    fill_in_by_wtype "$INTERVAL" "$F5_ENTRY"
+    click=$(now_ms)
+    focus_in_sway "$CHECKKEYS_TITLE"
+    wait_for $((STARTUP + 3 * INTERVAL)) checkkeys_has "up F5 scancode 62" 2 ||
+      reasons+=" the key checker saw $(grep -c "up F5" "$WORK/keys.log") of 2 presses of F5 at F5's place;"
+  fi
+  record sway-foreign-keymap-f5-reaches-sdl "$reasons" "$(grep -c "down F5 scancode 62" "$WORK/keys.log") presses of F5"
+  [ -z "$reasons" ] && timeline_check sway-foreign-keymap-f5-on-the-timeline "$click" "" "$INTERVAL" F5 "$WORK/keys.log"
+  stop_pids "$program"
 }
 
 foot_case
+foreign_keymap_case
 finish

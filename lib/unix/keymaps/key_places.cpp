@@ -65,6 +65,12 @@ xkb_keycode_t KeyOf(const std::map<xkb_keysym_t, xkb_keycode_t>& keys, xkb_keysy
     return it == keys.end() ? 0 : it->second;
 }
 
+xkb_keycode_t FirstKeyOf(const GroupKeys& groups, xkb_keysym_t keysym) {
+    for (const auto& group : groups)
+        if (const xkb_keycode_t keycode = KeyOf(group, keysym)) return keycode;
+    return 0;
+}
+
 } // namespace
 
 KeyPlaceTable KeyPlacesOfKeymap(xkb_keymap* keymap) {
@@ -78,15 +84,14 @@ KeyPlaceTable KeyPlacesOfKeymap(xkb_keymap* keymap) {
             // Lower case: the keysym of a letter key's first level.
             const xkb_keysym_t keysym = xkb_keysym_to_lower(static_cast<xkb_keysym_t>(*character));
             const xkb_keycode_t carrier = latin ? KeyOf(*latin, keysym) : 0;
-            places[virtualKey] = carrier != 0 ? carrier : UsPlace(keymap, *character);
+            const xkb_keycode_t usPlace = carrier != 0 ? carrier : UsPlace(keymap, *character);
+            places[virtualKey] = usPlace != 0 ? usPlace : FirstKeyOf(groups, keysym);
             continue;
         }
         const std::string name(KeysymNameOfVirtualKey(virtualKey));
         if (name.empty()) continue;
         const xkb_keysym_t keysym = xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS);
-        for (const auto& group : groups)
-            if (places[virtualKey] == 0 && keysym != XKB_KEY_NoSymbol)
-                places[virtualKey] = KeyOf(group, keysym);
+        if (keysym != XKB_KEY_NoSymbol) places[virtualKey] = FirstKeyOf(groups, keysym);
     }
     return places;
 }

@@ -12,6 +12,8 @@ using KeyPlaceTable = std::array<xkb_keycode_t, 256>;
 // layout decides what it types; no group is ever switched:
 // - a letter or digit presses the key that carries that character in the first Latin group of the keymap;
 //   where no group is Latin (or the Latin group lacks the digit), the key at its place on a US keyboard;
+//   where the keymap has no key of that place either (a keymap of a few typed keys), the key of the rule
+//   below;
 // - any other key presses the key that carries its keysym in the first group that has one, a key's first
 //   level before any key's second (where the keypad's digits are).
 KeyPlaceTable KeyPlacesOfKeymap(xkb_keymap* keymap);

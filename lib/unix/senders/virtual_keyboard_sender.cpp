@@ -3,8 +3,8 @@
 #include "key_senders.h"
 #include "route_probes.h"
 
-#include "event_codes.h"
 #include "keymap_in_force.h"
+#include "keymap_with_key.h"
 #include "trace.h"
 #include "unique_fd.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -42,9 +43,12 @@ std::string KeymapInForceText() {
 
 // The keyboard goes with the process: the compositor removes it when the connection ends, however the
 // process ends, and with it any key it holds. A press goes out whole, down and up in one message, so none
-// is held in between anyway. The keymap is the seat's own, uploaded unchanged: a compositor hands each
-// client the keymap of the keyboard typed on last, so an upload of any other would change the characters
-// of the user's own keys in the focused window until the user's keyboard is used again.
+// is held in between anyway. A compositor hands each client the keymap of the keyboard typed on last, and a
+// key is read with the keymap of the keyboard it comes from; so each press is pressed on the seat's own
+// keymap, where it has a key for the virtual key, or on the seat's keymap with the key added (a keymap of a
+// program that types only a few keys, such as wtype's, may have none): the user's own keys then type in the
+// focused window what they typed before. The seat's keymap is followed through its keymap events, and taken
+// before each press, never between its down and up.
 class VirtualKeyboardSender : public KeySender {
   public:
     VirtualKeyboardSender()
@@ -57,46 +61,48 @@ class VirtualKeyboardSender : public KeySender {
         seat_.Roundtrip();
     }
 
+    // The seat's keymap goes up at once, so that the keyboard is ready by the first press.
     void TakeKeymapInForce() override {
         seat_.Roundtrip();
-        FollowSeatKeymap();
+        keys_.Forget();
+        const std::string& keymap = keys_.Keymap(seat_.Keymap());
+        if (!keymap.empty() && keymap != uploaded_) {
+            TraceUpload(keymap, seat_.Keymap().empty() ? "the keymap in force" : "the Wayland seat");
+            Upload(keymap);
+        }
+        keymapTaken_ = true;
     }
 
     uint16_t Send(uint8_t virtualKey, bool down) override {
-        // The seat's keymap changes are taken before a press, never between its down and up.
         if (!keymapTaken_) {
             TakeKeymapInForce();
         } else if (down) {
             seat_.TakeEvents();
-            FollowSeatKeymap();
         }
-        const uint16_t code = codes_[virtualKey];
-        if (code == 0) throw KeyRouteError("the virtual key has no key on this keyboard layout");
-        presses_.Take(code, down, [this](uint16_t key, KeyAction action) {
+        const KeyOnKeymap& key = keys_.For(seat_.Keymap(), virtualKey);
+        if (key.keymap != uploaded_) {
+            TraceUpload(key.keymap, key.keymap == seat_.Keymap() ? "the Wayland seat"
+                                                                 : "the Wayland seat, with the key added");
+            Upload(key.keymap);
+        }
+        presses_.Take(key.code, down, [this](uint16_t code, KeyAction action) {
             const uint32_t time = Milliseconds();
             if (action != KeyAction::Up)
-                zwp_virtual_keyboard_v1_key(keyboard_.get(), time, key, WL_KEYBOARD_KEY_STATE_PRESSED);
+                zwp_virtual_keyboard_v1_key(keyboard_.get(), time, code, WL_KEYBOARD_KEY_STATE_PRESSED);
             if (action != KeyAction::Down)
-                zwp_virtual_keyboard_v1_key(keyboard_.get(), time, key, WL_KEYBOARD_KEY_STATE_RELEASED);
+                zwp_virtual_keyboard_v1_key(keyboard_.get(), time, code, WL_KEYBOARD_KEY_STATE_RELEASED);
             seat_.Flush();
         });
-        return code;
+        return key.code;
     }
 
   private:
-    // Uploads the seat's keymap where it differs from the one uploaded last, and places the keys on it.
-    void FollowSeatKeymap() {
-        const std::string keymap = seat_.Keymap().empty() ? KeymapInForceText() : seat_.Keymap();
-        if (keymapTaken_ && keymap == uploaded_) return;
+    static void TraceUpload(const std::string& keymap, std::string_view from) {
+        if (!Tracing()) return;
         const XkbContext context = NewXkbContext();
         const XkbKeymap compiled(xkb_keymap_new_from_string(
             context.get(), keymap.c_str(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
-        if (!compiled) throw KeyRouteError("the seat's keymap does not compile");
-        TraceKeymapTaken(compiled.get(), seat_.Keymap().empty() ? "the keymap in force" : "the Wayland seat");
-        Upload(keymap);
-        codes_ = EventCodesOfKeymap(compiled.get());
-        uploaded_ = keymap;
-        keymapTaken_ = true;
+        TraceKeymapTaken(compiled.get(), from);
     }
 
     void Upload(const std::string& keymap) {
@@ -108,12 +114,13 @@ class VirtualKeyboardSender : public KeySender {
         zwp_virtual_keyboard_v1_keymap(keyboard_.get(), WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, file.get(),
                                        static_cast<uint32_t>(size));
         seat_.Flush();
+        uploaded_ = keymap;
     }
 
     WaylandSeat seat_;
     WaylandProxy<zwp_virtual_keyboard_manager_v1> manager_;
     VirtualKeyboard keyboard_;
-    EventCodeTable codes_{};
+    SeatKeymapKeys keys_{KeymapInForceText};
     std::string uploaded_;
     bool keymapTaken_ = false;
     WholePresses presses_;

@@ -265,7 +265,7 @@ if [[ " $PARTS " != *" xorg "* ]]; then
   :
 elif start_xorg; then
   check "Xorg: the X end-to-end cases on the uinput route, each press from the program's device" \
-    env TIMEDKEY_KEY_ROUTE=uinput KEY_DEVICE="$DEVICE" SLACK=3 STARTUP="$STARTUP" bash tests/e2e/linux_e2e.sh
+    env TIMEDKEY_KEY_ROUTE=uinput KEY_DEVICE="$DEVICE" TIMELINE_KIND=guest STARTUP="$STARTUP" bash tests/e2e/linux_e2e.sh
   x_sigkill_case
   x_signal_case INT
   x_signal_case TERM
