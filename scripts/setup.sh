@@ -10,7 +10,7 @@ set -euo pipefail
 # xdg-open serves the website link. The same names serve Debian 12 and 13.
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev libxi-dev
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev
   libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev
   fonts-wqy-microhei xdg-utils
 )
@@ -33,6 +33,8 @@ test_packages=(
   # sway's own terminal and screenshots for its case; the command-line tools the benchmark sets beside the
   # virtual-keyboard and uinput routes.
   foot grim wtype ydotool ydotoold
+  # The benchmark's listener of raw X key events, which stamps the start click.
+  libxi-dev
 )
 
 # Where the release has them (Debian 13; Debian 12 has none), the build takes the desktop portal's key route
