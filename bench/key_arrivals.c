@@ -1,5 +1,5 @@
-// Logs every key press the X server delivers, whatever window has the focus: "<epoch ms> <keycode>" a line,
-// stamped as it arrives. The server hands an XInput2 raw event to this client as it hands the key event to the
+// Logs every key press and release the X server delivers, whatever window has the focus: "<epoch ms>
+// <press|release> <keycode>" a line, stamped as it arrives. The server hands an XInput2 raw event to this client as it hands the key event to the
 // focused window's client, so its stamp is the moment that client sees the key, to within their scheduling.
 #define _POSIX_C_SOURCE 200809L
 #include <X11/Xlib.h>
@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     unsigned char bits[XIMaskLen(XI_LASTEVENT)];
     memset(bits, 0, sizeof bits);
     XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
     XIEventMask mask = {XIAllMasterDevices, sizeof bits, bits};
     XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
     XSync(display, False);
@@ -51,8 +52,9 @@ int main(int argc, char** argv) {
         XGenericEventCookie* cookie = &any.xcookie;
         if (cookie->type != GenericEvent || cookie->extension != opcode || !XGetEventData(display, cookie)) continue;
         const double stamp = EpochMs();
-        if (cookie->evtype == XI_RawKeyPress)
-            fprintf(log, "%.3f %d\n", stamp, ((XIRawEvent*)cookie->data)->detail);
+        if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease)
+            fprintf(log, "%.3f %s %d\n", stamp, cookie->evtype == XI_RawKeyPress ? "press" : "release",
+                    ((XIRawEvent*)cookie->data)->detail);
         fflush(log);
         XFreeEventData(display, cookie);
     }

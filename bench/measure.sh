@@ -65,9 +65,9 @@ series_xtest() {
   keep_stamps "$1"
 }
 # Runs the start click, the command $2..., and takes series $1's tick 0 from the click's arrival: the moment
-# the X server hands the key out, to the program's window and to a listener of raw key events alike
-# (bench/key_arrivals.c), so that the grid starts where the program's run starts and not before the clicking
-# tool's own start-up.
+# the X server hands out the key's release (a button pressed with the space bar acts as the key comes up), to
+# the program's window and to a listener of raw key events alike (bench/key_arrivals.c), so that the grid
+# starts where the program's run starts and not before the clicking tool's own start-up.
 click_on_arrival() {
   local arrivals="$RESULTS/$1.arrivals" listener
   : >"$arrivals"
@@ -76,11 +76,10 @@ click_on_arrival() {
   PIDS+=("$listener")
   wait_for 15 grep -q '^ready$' "$arrivals" || { echo "the key listener did not start" >&2; return 1; }
   "${@:2}"
-  wait_for 15 arrived "$arrivals" || { echo "the start click never reached the X server" >&2; return 1; }
+  wait_for 15 grep -q ' release ' "$arrivals" || { echo "the start click never reached the X server" >&2; return 1; }
   stop_pids "$listener"
-  awk '$1 != "ready" { print $1; exit }' "$arrivals" >"$RESULTS/$1.start"
+  awk '$2 == "release" { print $1; exit }' "$arrivals" >"$RESULTS/$1.start"
 }
-arrived() { [ "$(wc -l <"$1")" -ge 2 ]; }
 
 # Starts the X receiver logging to LOG; sets RECEIVER_WINDOW.
 x_receiver() {
