@@ -16,8 +16,9 @@ WindowFrameChoice ChooseWindowFrame(const WindowFrameFacts& facts) {
     if (facts.platform) return choice;
     // Without a compositor's frame, an X window gets the X window manager's (mutter draws one with a close
     // button) at no GL cost; natively, the window keeps Qt's frame and its cost.
-    const bool viaX = !compositorDecorates && facts.compositorDecorates && facts.ownFrameLoadsGl &&
-                      facts.xDisplay && !facts.decorationSettingGiven;
+    // A compositor that could not be asked is left to Qt as before.
+    const bool drawsNone = facts.compositorDecorates == std::optional<bool>(false);
+    const bool viaX = drawsNone && facts.ownFrameLoadsGl && facts.xDisplay && !facts.decorationSettingGiven;
     choice.platform = viaX ? "xcb;wayland" : "wayland;xcb";
     return choice;
 }
