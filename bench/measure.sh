@@ -10,6 +10,7 @@
 # shellcheck shell=bash disable=SC2031 # each series runs in a subshell of its own (run_series), with a PIDS of its own
 
 WAYLAND_RECEIVER=build/linux/tests/e2e/wayland_key_receiver
+KEY_ARRIVALS=build/bench/key_arrivals
 RECEIVER_TITLE="key receiver bench"
 # Seconds for a server or a window to come up (the guest's tests set more).
 STARTUP=${STARTUP:-60}
@@ -56,14 +57,30 @@ series_xtest() {
     { echo "program window did not appear" >&2; return 1; }
   fill_in_run "$program_window" 1 type "$F5_ENTRY"
   ticks0=$(cpu_ticks "$program")
-  click=$(now_ms)
-  xdotool key space
-  echo "$click" >"$RESULTS/$1.start"
+  click_on_arrival "$1" xdotool key space || return 1
+  click=$(cat "$RESULTS/$1.start")
   xdotool windowfocus --sync "$receiver"
   wait_for "$(run_limit)" at_least_lines " release " "$PRESSES" || { echo "too few presses" >&2; return 1; }
   keep_program_figures "$1" "$program" "$ticks0" "$click"
   keep_stamps "$1"
 }
+# Runs the start click, the command $2..., and takes series $1's tick 0 from the click's arrival: the moment
+# the X server hands out the key's release (a button pressed with the space bar acts as the key comes up), to
+# the program's window and to a listener of raw key events alike (bench/key_arrivals.c), so that the grid
+# starts where the program's run starts and not before the clicking tool's own start-up.
+click_on_arrival() {
+  local arrivals="$RESULTS/$1.arrivals" listener
+  : >"$arrivals"
+  "$KEY_ARRIVALS" "$arrivals" &
+  listener=$!
+  PIDS+=("$listener")
+  wait_for 15 grep -q '^ready$' "$arrivals" || { echo "the key listener did not start" >&2; return 1; }
+  "${@:2}"
+  wait_for 15 grep -q ' release ' "$arrivals" || { echo "the start click never reached the X server" >&2; return 1; }
+  stop_pids "$listener"
+  awk '$2 == "release" { print $1; exit }' "$arrivals" >"$RESULTS/$1.start"
+}
+
 # Starts the X receiver logging to LOG; sets RECEIVER_WINDOW.
 x_receiver() {
   "$LINUX_RECEIVER" "$LOG" "$RECEIVER_TITLE" >/dev/null &
@@ -88,8 +105,10 @@ series_vk() {
   focus_in_sway "$TITLE"
   wtype -M ctrl a -m ctrl 1 -k Tab 'space=32;' -k Tab
   ticks0=$(cpu_ticks "$program")
-  click=$(now_ms)
+  # Tick 0 as wtype returns: it ends on a round trip, once sway has handed the key out. A receiver with the
+  # focus got wtype's key 2-3 ms before that moment and 10-14 ms after wtype was started (quiet machine).
   wtype -k space
+  click=$(now_ms)
   echo "$click" >"$RESULTS/$1.start"
   focus_in_sway "$RECEIVER_TITLE"
   wait_for "$(run_limit)" at_least_lines " release " "$PRESSES" || { echo "too few presses" >&2; return 1; }

@@ -3,13 +3,16 @@
 # with two busy loops on the machine, one series after another; the Windows program under Wine; the Linux
 # program's footprint. Runs the series (bench/measure.sh, bench/peers.sh, bench/guest.sh in the virtual
 # machine) and prints bench/table.sh of what they left.
-# Usage: bash bench/run.sh [--presses N] [--routes "xtest vk uinput portal"]
+# Usage: bash bench/run.sh [--presses N] [--routes "xtest vk uinput portal footprint"]
 #   xtest   XTest on Xvfb beside a `sleep 1; xdotool key` loop and `xdotool key --repeat`, and Wine
 #   vk      sway's virtual keyboard on headless sway beside a `sleep 1; wtype` loop
 #   uinput  the kernel's key device in the virtual machine (tests/vm/) beside a `sleep 1; ydotool key` loop
 #           through ydotoold
 #   portal  the RemoteDesktop portal on headless GNOME: no command-line tool presses through it, so its own
 #           figures only, those tests/desktops/gnome_keys.sh prints (it needs root and the Debian 13 build)
+#   footprint  the program's peak memory, idle, on each kind of desktop (bench/footprint.sh), for this
+#           machine's build and, where there is one (tests/desktops/debian13_build.sh) and this is root, the
+#           Debian 13 build in a Debian 13 root
 # Default: 61 presses (60 one-second periods) per series, every route.
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../tests/lib/wine.sh
@@ -18,12 +21,12 @@ cd "$(dirname "$0")/.."
 export LC_NUMERIC=C
 
 PRESSES=61
-ROUTES="xtest vk uinput portal"
+ROUTES="xtest vk uinput portal footprint"
 while [ $# -gt 0 ]; do
   case $1 in
     --presses) PRESSES=${2:?--presses needs a number}; shift 2 ;;
     --routes) ROUTES=${2:?--routes needs a list}; shift 2 ;;
-    *) echo "usage: $0 [--presses N] [--routes \"xtest vk uinput portal\"]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--presses N] [--routes \"xtest vk uinput portal footprint\"]" >&2; exit 2 ;;
   esac
 done
 [ "$PRESSES" -ge 3 ] || { echo "--presses must be at least 3" >&2; exit 2; }
@@ -35,6 +38,8 @@ STARTS=5
 source bench/measure.sh
 # shellcheck source=bench/peers.sh
 source bench/peers.sh
+# shellcheck source=bench/footprint.sh
+source bench/footprint.sh
 
 # Builds only what is missing: other work may be rebuilding the same trees, and a finished build is reused.
 build_if_missing() {
@@ -54,6 +59,10 @@ route_chosen xtest && build_if_missing windows-i686 build/windows-i686/timedkey.
 if [ ! -x "$WINDOW_SHOWN" ] || [ bench/window_shown.c -nt "$WINDOW_SHOWN" ]; then
   mkdir -p build/bench
   cc -O2 -Wall -Wextra bench/window_shown.c -o "$WINDOW_SHOWN" -lX11
+fi
+if [ ! -x "$KEY_ARRIVALS" ] || [ bench/key_arrivals.c -nt "$KEY_ARRIVALS" ]; then
+  mkdir -p build/bench
+  cc -O2 -Wall -Wextra bench/key_arrivals.c -o "$KEY_ARRIVALS" -lX11 -lXi
 fi
 
 RESULTS=$(mktemp -d /tmp/timedkey-bench.XXXXXX)
@@ -132,6 +141,22 @@ if route_chosen portal; then
   bash tests/desktops/gnome_keys.sh >"$RESULTS/gnome.out" 2>&1 || true
   grep '^measure: ' "$RESULTS/gnome.out" >"$RESULTS/portal.measure" ||
     echo "gnome_keys.sh printed no figures: $(tail -n 2 "$RESULTS/gnome.out" | tr '\n' ' ')" >"$RESULTS/portal.measure"
+fi
+
+if route_chosen footprint; then
+  echo "footprint on each desktop ($(date -u +%H:%M:%S))" >&2
+  footprint debian12 "$LINUX_PROGRAM"
+  if [ -x build/debian13/timedkey ] && [ "$(id -u)" = 0 ]; then
+    # shellcheck source=tests/desktops/debian13.sh
+    source tests/desktops/debian13.sh
+    FOOTPRINT_ROOT=$(mktemp -d /tmp/timedkey-bench-root.XXXXXX)
+    if new_gnome_root "$FOOTPRINT_ROOT" >"$RESULTS/footprint.debian13.err" 2>&1; then
+      footprint debian13 "$PWD/build/debian13/timedkey" in_debian13_root
+    fi
+    remove_root "$FOOTPRINT_ROOT"
+  else
+    echo "no Debian 13 build (tests/desktops/debian13_build.sh makes it), or not root" >"$RESULTS/footprint.debian13.err"
+  fi
 fi
 
 bash bench/table.sh "$RESULTS" "$PRESSES" "$((SECONDS - started))"

@@ -87,6 +87,27 @@ echo
 echo "portal on headless GNOME: no command-line tool presses through it; tests/desktops/gnome_keys.sh's figures"
 echo "  (interval 1 s, quiet): $(sed 's/^measure: //' "$RESULTS/portal.measure" 2>/dev/null || echo "not run")"
 
+# The footprint's block, where it ran.
+footprint_table() {
+  compgen -G "$RESULTS/footprint.*" >/dev/null || return 0
+  echo
+  echo "peak memory (MB), idle, 4 s after start, by desktop: x11 Xvfb; sway (it draws the frame); weston"
+  echo "(it draws none: the program's own frame); weston-x (the same beside an X display: XWayland, as on GNOME)"
+  printf '%-40s %8s %8s %8s %8s\n' "build" x11 sway weston weston-x
+  for release in debian12 debian13; do
+    local cells=() desktop kb label
+    for desktop in x11 sway weston weston-x; do
+      kb="$RESULTS/footprint.$release.$desktop.kb"
+      cells+=("$([ -s "$kb" ] && awk '{ printf "%.1f", $1 / 1024 }' "$kb" || echo "-")")
+    done
+    label="Debian 12 (Qt 6.4), build/linux"
+    [ "$release" = debian12 ] || label="Debian 13 (Qt 6.8), build/debian13"
+    printf '%-40s %8s %8s %8s %8s\n' "$label" "${cells[@]}"
+    [ ! -s "$RESULTS/footprint.$release.err" ] || echo "  ($release: $(tail -n 3 "$RESULTS/footprint.$release.err" | tr '\n' ' '))"
+  done
+}
+footprint_table
+
 size_mb() { [ -e "$1" ] && awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.2f", b / 1048576 }' || echo "-"; }
 idle_cpu=$([ -s "$RESULTS/idle.cpu" ] && awk '{ printf "%.4f", $1 / $2 * 60 }' "$RESULTS/idle.cpu" || echo "-")
 shown=$([ -s "$RESULTS/shown.ms" ] && sort -g "$RESULTS/shown.ms" | awk '{ v[NR] = $1 } END { printf "%.0f", v[int((NR + 1) / 2)] }' || echo "-")

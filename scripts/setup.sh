@@ -38,6 +38,8 @@ test_packages=(
   dbus-daemon at-spi2-core python3-pyatspi
   # SDL's key checker: each key's place and keysym as a game reads them, for sway's foreign keymap.
   libsdl2-tests
+  # The benchmark's listener of raw X key events, which stamps the start click.
+  libxi-dev
 )
 
 # Where the release has them (Debian 13; Debian 12 has none), the build takes the desktop portal's key route

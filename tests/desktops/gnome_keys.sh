@@ -510,7 +510,7 @@ measure() {
   click=$(grep 'typed space$' "$WORK/typer.out" | tail -n 1 | cut -d . -f 1)
   wait_for $((STARTUP + 40)) releases_since_before 20 || echo "measure: $(since_before | grep -c ' release ') presses"
   since_before >"$WORK/measure.keys"
-  echo "measure: the portal route at interval 1: $(press_timing "$WORK/measure.keys" press "$click" 1)"
+  echo "measure: the portal route at interval 1: $(press_timing "$WORK/measure.keys" press "$click" 1); the program's peak memory $(awk '/^VmHWM:/ { printf "%.1f MB", $2 / 1024 }' "/proc/$PROGRAM_PID/status")"
   stop_pids "$PROGRAM_KEEPER"
 }
 

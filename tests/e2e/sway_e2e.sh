@@ -2,9 +2,11 @@
 # The real timedkey, not forced, on headless sway on this machine: it takes sway's virtual keyboard, and its
 # presses reach sway's own terminal, foot, running `cat > FILE`: FILE, read back, holds one letter per press.
 # The form is filled in with wtype, whose keymap (the keys it typed, at places of its own) becomes the seat's:
-# the program must press the letter at the seat keymap's place of it. Leaves the program's window beside
-# foot in build/screenshots/sway-window.png (grim). Then F5, a key that wtype's keymap lacks, into SDL's key
-# checker: the program must press it all the same, at F5's own place, and wtype's keys must type as before.
+# the program must press the letter at the seat keymap's place of it. sway offers xdg-decoration, so the
+# window's title bar is sway's: sway's tree shows the window with sway's normal border and a title bar above
+# it. Leaves the program's window beside foot, each under sway's title bar, in
+# build/screenshots/sway-window.png (grim). Then F5, a key that wtype's keymap lacks, into SDL's key
+# checker: the program must press it all the same, at F5's own place.
 # shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
@@ -30,6 +32,15 @@ fi
 typed_letters() { tr -d '\n' <"$WORK/typed"; }
 has_typed() { [ "$(typed_letters | wc -c)" -ge "$1" ]; }
 screenshot_taken() { grim "$SCREENSHOT" 2>/dev/null; }
+# The border sway draws around the window titled $1 and the height of its title bar: "normal 27". A window
+# that asked for no frame from sway has the border "csd" and no title bar.
+sway_frame() {
+  swaymsg -t get_tree 2>/dev/null | awk -v name="\"name\": \"$1\"" '
+    /"border":/ { border = $2; gsub(/[",]/, "", border) }
+    /"deco_rect":/ { deco = 1 }
+    deco && /"height":/ { height = $2 + 0; deco = 0 }
+    index($0, name) { print border, height; exit }'
+}
 
 foot_case() {
   local reasons="" program
@@ -49,6 +60,13 @@ foot_case() {
   # Nothing else has made a keyboard yet: this one is the program's.
   wait_for "$STARTUP" sway_has_input "virtual keyboard" || reasons+=" sway shows no virtual keyboard of the program's;"
   ! sway_has_window "$BOX_TITLE" || reasons+=" a notice showed;"
+  local frame
+  frame=$(sway_frame "$TITLE")
+  if [[ "$frame" =~ ^normal\ [1-9] ]]; then
+    pass sway-draws-the-window-title-bar "border and title bar: $frame"
+  else
+    fail sway-draws-the-window-title-bar "sway draws no title bar for the program's window (border, title bar: ${frame:-none})"
+  fi
   if [ -z "$reasons" ]; then
     fill_in_by_wtype "$INTERVAL" 'z=90;'
     # wtype ends once sway has its last key, the start: the program handles it after this moment.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real Linux timedkey on a headless Wayland compositor (weston) with no X display and checks, from
 # the compositor's own scene graph, that its window appears natively on Wayland with exactly one notice
-# where keys cannot reach every program.
+# where keys cannot reach every program, and with a frame of its own: weston offers no xdg-decoration, so the
+# program draws its title bar (with the close button) around its client area.
 # shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
@@ -37,6 +38,18 @@ fi
 scene_graph() { weston-debug scene-graph 2>/dev/null; }
 # Top-level windows of process $1 titled $2.
 toplevels() { scene_graph | grep -c "role xdg_toplevel, PID $1, .*top-level window '$2' of" || true; }
+# A title bar is at least this many pixels tall: the surface of a framed window exceeds its client area (the
+# opaque part, which the program paints) by that much at the top.
+TITLE_BAR_MIN=20
+# The main window of process $1 as "surface-width surface-height client-width client-height", from its view's
+# position and opaque region in the scene graph (a surface with no frame is opaque throughout).
+window_sizes() {
+  scene_graph | awk -v pid="$1" -v title="'$TITLE'" '
+    index($0, "role xdg_toplevel, PID " pid ",") && index($0, "top-level window " title) { on = 1; next }
+    on && /position:/ { gsub(/[(),>-]/, " "); w = $4 - $2; h = $5 - $3; next }
+    on && /opaque:/ { gsub(/[\[\](),>:-]/, " "); print w, h, $4 - $2, $5 - $3; exit }
+    on && /fully opaque/ { print w, h, w, h; exit }'
+}
 windows_shown() { [ "$(toplevels "$1" "$TITLE")" -ge 1 ] && [ "$(toplevels "$1" "$BOX_TITLE")" -ge "$2" ]; }
 
 # The key device decides whether a notice belongs: none where the program can create its virtual keyboard.
@@ -53,11 +66,15 @@ run_case() {
   sleep "$SETTLE"
   main=$(toplevels "$pid" "$TITLE")
   boxes=$(toplevels "$pid" "$BOX_TITLE")
-  local reasons=""
+  local reasons="" sizes surface_w surface_h client_w client_h
+  sizes=$(window_sizes "$pid")
+  read -r surface_w surface_h client_w client_h <<<"${sizes:-0 0 0 0}"
   gone "$pid" && reasons+=" the program exited ($(tr '\n' ' ' <"$WORK/$name.out"));"
   [ "$main" = 1 ] || reasons+=" $main main windows on Wayland;"
   [ "$boxes" = "$notices" ] || reasons+=" $boxes notices, expected $notices;"
-  record "$name" "$reasons" "main windows: $main, notices: $boxes, key device usable: $usable"
+  [ "$client_w" -gt 0 ] && [ "$surface_h" -ge $((client_h + TITLE_BAR_MIN)) ] && [ "$surface_w" -gt "$client_w" ] ||
+    reasons+=" the window has no frame of its own (surface ${surface_w}x${surface_h}, client area ${client_w}x${client_h});"
+  record "$name" "$reasons" "main windows: $main, notices: $boxes, key device usable: $usable, surface ${surface_w}x${surface_h} around a client area of ${client_w}x${client_h}"
   stop_pids "$pid"
 }
 

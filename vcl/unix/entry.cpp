@@ -1,7 +1,11 @@
-// Process entry on Linux: starts Qt, then the program.
+// Process entry on Linux: sets Qt up for the session, starts it, then the program.
 #include "../Entry.h"
+#include "compositor_globals.h"
+#include "window_frame.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QVersionNumber>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +19,27 @@ bool IsSet(const char* name) {
 }
 
 // On a Wayland session the window runs natively on Wayland, with X (XWayland) as the fallback; Qt would
-// otherwise pick X whenever the session type is not given. A platform the user names stays theirs.
-void PreferWaylandOnWaylandSessions() {
+// otherwise pick X whenever the session type is not given. Its frame is the compositor's where the compositor
+// draws frames; Qt's own frame costs the GL drivers before Qt 6.8, so where the compositor draws none the
+// window goes to XWayland, whose window manager draws one. Settings the user made stay theirs; these are made
+// for this process alone.
+void SetUpQtForTheSession() {
     const char* sessionType = std::getenv("XDG_SESSION_TYPE");
-    const bool wayland =
-        IsSet("WAYLAND_DISPLAY") || (sessionType && std::string_view(sessionType) == "wayland");
-    if (wayland && !IsSet("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "wayland;xcb", 1);
+    WindowFrameFacts facts{
+        .waylandSession =
+            IsSet("WAYLAND_DISPLAY") || (sessionType && std::string_view(sessionType) == "wayland"),
+        .platform = IsSet("QT_QPA_PLATFORM") ? std::optional<std::string>(std::getenv("QT_QPA_PLATFORM"))
+                                             : std::nullopt,
+        .decorationSettingGiven = IsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION"),
+        .compositorDecorates = std::nullopt,
+        .ownFrameLoadsGl = QLibraryInfo::version() < QVersionNumber(6, 8),
+        .xDisplay = IsSet("DISPLAY"),
+    };
+    if (WaylandFirst(facts) && IsSet("WAYLAND_DISPLAY"))
+        facts.compositorDecorates = CompositorOffers("zxdg_decoration_manager_v1");
+    const WindowFrameChoice choice = ChooseWindowFrame(facts);
+    if (choice.platform) setenv("QT_QPA_PLATFORM", choice.platform->c_str(), 1);
+    if (choice.disableOwnDecoration) setenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1", 1);
 }
 
 // Qt, finding no display, aborts with a core dump and advice to reinstall; say what is missing instead. A
@@ -38,7 +57,7 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
-    PreferWaylandOnWaylandSessions();
+    SetUpQtForTheSession();
     QApplication application(argc, argv);
     return ProgramMain();
 }
