@@ -7,6 +7,11 @@
 int ProgramMain() {
     // Before anything it would tell of.
     StartTraceFromEnvironment();
+    // The application and its forms live as long as this function: nothing reaches them before or after.
+    // Should the platform end the process inside the message loop (the display went away), they are not torn
+    // down after the platform that holds their windows.
+    const ApplicationOwner application;
+    Application->TraceError = [](std::string_view reason) { Trace("error report: " + std::string(reason)); };
     // First, so that a virtual keyboard is there, and taken in by the display server, well before a run. It
     // goes before the toolkit does, which outlives this function.
     const std::unique_ptr<KeyInput> keyInput = StartKeyInput();

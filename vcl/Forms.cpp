@@ -29,9 +29,17 @@ std::unique_ptr<TComponent> NewComponent(TForm& form, const ComponentDesign& des
 
 } // namespace
 
-// Never destroyed: when the platform ends the process from inside the message loop (the display went away),
-// the forms must not be torn down after the platform that holds their windows.
-TApplication* Application = new TApplication;
+TApplication* Application = nullptr;
+
+ApplicationOwner::ApplicationOwner() : application_(std::make_unique<TApplication>()) {
+    Application = application_.get();
+}
+
+// The forms go first: their windows' last events (WM_DESTROY on Windows) still ask Application.
+ApplicationOwner::~ApplicationOwner() {
+    application_->DestroyForms();
+    Application = nullptr;
+}
 
 TForm::TForm(const FormDesign& design) : design_(design), native_(NewNativeForm(*this)) {
     for (const ComponentDesign& component : design.components)
@@ -75,13 +83,24 @@ void TApplication::Run() {
     DestroyForms();
 }
 
+void TApplication::DestroyForms() {
+    // Taken out first, so that while they go no form is the main form; each form's pointer is null before
+    // its form is destroyed.
+    std::vector<CreatedForm> forms = std::move(forms_);
+    forms_.clear();
+    while (!forms.empty()) {
+        forms.back().forget();
+        forms.pop_back();
+    }
+}
+
 void TApplication::DispatchEvent(const TNotifyEvent& handler, TObject* sender) {
     try {
         handler(sender);
-    } catch (const Exception& error) {
-        ShowException(error.Message());
     } catch (const std::exception& error) {
-        ShowException(FromUtf8(error.what()));
+        if (TraceError) TraceError(error.what());
+        const auto* raised = dynamic_cast<const Exception*>(&error);
+        ShowException(raised ? raised->Message() : FromUtf8(error.what()));
     }
 }
 

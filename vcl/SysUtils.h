@@ -5,14 +5,16 @@
 #include "utf8.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
-// An error raised out of an event handler; the application's error report shows its Message.
-class Exception {
+// An error raised out of an event handler: a standard error like any other, whose what() is the message in
+// UTF-8 for the trace; the application's error report shows its Message as raised.
+class Exception : public std::runtime_error {
   public:
-    explicit Exception(std::u16string message) : message_(std::move(message)) {}
-    virtual ~Exception() = default;
+    explicit Exception(std::u16string message)
+        : std::runtime_error(ToUtf8(message)), message_(std::move(message)) {}
     const std::u16string& Message() const { return message_; }
 
   private:

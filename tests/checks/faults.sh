@@ -35,7 +35,7 @@ start_receiver() {
 # Starts the program and a run at interval $1 with key entry $2, typed as a user would; the interval edit
 # has the focus at start and Tab leads to the key box, then the button. Sets PROGRAM_PID, PROGRAM_WINDOW.
 start_run() {
-  "$PROGRAM" >>"$WORK/program.out" 2>&1 &
+  TIMEDKEY_TRACE=1 "$PROGRAM" >>"$WORK/program.out" 2>&1 &
   PROGRAM_PID=$!
   PIDS+=("$PROGRAM_PID")
   PROGRAM_WINDOW=$(await_window 15 --onlyvisible --pid "$PROGRAM_PID" --name "^$TITLE\$") || return 1
@@ -113,8 +113,9 @@ receiver_closes() {
 
 # --- A run that must fail at its first tick with one error box, press nothing and keep running.
 expect_error_box() {
-  local name=$1 interval=$2 entry=$3 before box reasons=""
+  local name=$1 interval=$2 entry=$3 before box reasons="" traced
   before=$(presses "$LOG")
+  traced=$(wc -l 2>/dev/null <"$WORK/program.out" || echo 0)
   if ! start_run "$interval" "$entry"; then fail "$name" "the program window did not appear"; return; fi
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
   # Long: the program takes seconds of CPU to take in the 10 000 typed keys of the longest entry, and on a
@@ -137,6 +138,8 @@ expect_error_box() {
   fi
   alive "$PROGRAM_PID" || reasons+=" the program exited;"
   [ "$(presses "$LOG")" -eq "$before" ] || reasons+=" $(($(presses "$LOG") - before)) key presses reached the receiver;"
+  # The trace a bug report carries has each box's reason.
+  lines_after "$WORK/program.out" "$traced" '^timedkey: error report: .' 2 || reasons+=" the trace has no two error reports;"
   if [ -z "$reasons" ]; then pass "$name" "one error box, no press, the run went on"; else fail "$name" "${reasons# }"; fi
   stop_program
 }

@@ -245,11 +245,11 @@ type_into_dialog() {
 program_focused() { [ "$(windows_titled "$1" "$TITLE")" -ge 1 ] && wayland_focused "$1"; }
 
 # Starts the program with state folder $1 (in the user's home) and logs named $2; sets PROGRAM_DEBUG (its
-# WAYLAND_DEBUG log), PROGRAM_KEEPER (what ends it) and PROGRAM_PID.
+# WAYLAND_DEBUG log, with its trace), PROGRAM_KEEPER (what ends it) and PROGRAM_PID.
 start_program() {
   install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$DESK_HOME/$1"
   PROGRAM_DEBUG=$WORK/$2.debug
-  in_session env XDG_STATE_HOME="$DESK_HOME/$1" WAYLAND_DEBUG=client "$TOOLS/timedkey" \
+  in_session env XDG_STATE_HOME="$DESK_HOME/$1" WAYLAND_DEBUG=client TIMEDKEY_TRACE=1 "$TOOLS/timedkey" \
     >"$WORK/$2.out" 2>"$PROGRAM_DEBUG" &
   PROGRAM_KEEPER=$!
   PIDS+=("$PROGRAM_KEEPER")
@@ -392,6 +392,10 @@ first_start() {
   start_run_into "$INTERVAL" start_console console.txt || reasons+=" GNOME Console did not get the focus;"
   presses_at_ticks console.txt
   record gnome-portal-presses-into-console-at-ticks "$reasons" "GNOME Console's cat: $(text_of console.txt), ${GAP}ms apart"
+  # The trace a bug report carries (on standard error, with the Wayland log) names the portal route and each
+  # press through it.
+  check gnome-trace-portal-route grep -q '^timedkey: route chosen: portal$' "$PROGRAM_DEBUG"
+  check gnome-trace-portal-press grep -Eq '^timedkey: key 0x5A up: key code [0-9]+ via portal: sent$' "$PROGRAM_DEBUG"
   kill_inside_press console.txt
   record gnome-sigkill-inside-a-press-into-console-leaves-no-key-held "$reasons$kill_reasons" \
     "killed with $KILL_AT; then the typer's x: $KILL_SEEN"

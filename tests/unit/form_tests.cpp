@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,8 @@ class MainFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
         Recorded().Clear();
+        application.emplace();
+        Application->TraceError = [this](std::string_view reason) { traced.emplace_back(reason); };
         Application->ShowErrorBox = [this](std::u16string_view text) {
             reports.emplace_back(text);
             if (whileReportOpen) whileReportOpen();
@@ -24,10 +28,7 @@ class MainFormTest : public ::testing::Test {
         Application->CreateForm(Form_main);
         form = Form_main;
     }
-    void TearDown() override {
-        Application->DestroyForms();
-        Application->ShowErrorBox = nullptr;
-    }
+    void TearDown() override { application.reset(); }
 
     void Click() { form->btn1->Click(); }
     // Delivers ticks as the timer would, and returns the ticks at which a key went down.
@@ -47,8 +48,10 @@ class MainFormTest : public ::testing::Test {
         return keys;
     }
 
+    std::optional<ApplicationOwner> application;
     TForm_main* form = nullptr;
     std::vector<std::u16string> reports;
+    std::vector<std::string> traced;
     std::function<void()> whileReportOpen;
 };
 
@@ -166,6 +169,7 @@ TEST_F(MainFormTest, FailedTicksReportTheErrorAndTheRunGoesOn) {
     };
     for (const auto& c : cases) {
         reports.clear();
+        traced.clear();
         Recorded().Clear();
         if (!form->tmr1->Enabled()) Click();
         ElapsedTicks = 0;
@@ -174,6 +178,8 @@ TEST_F(MainFormTest, FailedTicksReportTheErrorAndTheRunGoesOn) {
         Tick(c.ticks);
         ASSERT_EQ(reports.size(), 1u) << ToUtf8(c.entry);
         EXPECT_EQ(reports[0], c.message);
+        // The trace has the reason as raised, without the report's full stop.
+        EXPECT_EQ(traced, std::vector<std::string>{ToUtf8(c.message.substr(0, c.message.size() - 1))});
         EXPECT_TRUE(RecordedKeyEvents().empty());
         EXPECT_TRUE(form->tmr1->Enabled());
         EXPECT_EQ(form->btn1->Caption(), u"停止执行");
@@ -191,12 +197,52 @@ TEST_F(MainFormTest, ReportsNeverStackWhileOneIsOpen) {
     };
     Tick(1);
     EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(traced.size(), 4u) << "an error not shown is still traced";
     EXPECT_EQ(ElapsedTicks, 4);
     EXPECT_TRUE(RecordedKeyEvents().empty());
     // Once closed, the next failure is reported again.
     whileReportOpen = nullptr;
     Tick(1);
     EXPECT_EQ(reports.size(), 2u);
+}
+
+// Every error a handler raises takes one way: the form layer's own with its message as raised, the rest
+// with their UTF-8 reason.
+TEST_F(MainFormTest, AnyStandardErrorOfAHandlerIsReportedAndTraced) {
+    struct Case {
+        std::function<void()> raise;
+        std::u16string shown;
+        std::string traced;
+    };
+    const Case cases[] = {
+        {[] { throw EConvertError(u"“键” 不是整数"); }, u"“键” 不是整数.", "“键” 不是整数"},
+        {[] { throw std::runtime_error("the X display is gone"); }, u"the X display is gone.",
+         "the X display is gone"},
+    };
+    for (const auto& c : cases) {
+        reports.clear();
+        traced.clear();
+        Application->DispatchEvent([&](TObject*) { c.raise(); }, form);
+        EXPECT_EQ(reports, std::vector<std::u16string>{c.shown});
+        EXPECT_EQ(traced, std::vector<std::string>{c.traced});
+    }
+}
+
+// Nothing reaches a destroyed form: its pointer and the main form are null once the forms are destroyed, a
+// second destruction finds none, and the application's end leaves Application null.
+TEST_F(MainFormTest, DestroyedFormsLeaveNoPointerBehind) {
+    Application->DestroyForms();
+    EXPECT_EQ(Form_main, nullptr);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    Application->DestroyForms();
+    application.reset();
+    EXPECT_EQ(Application, nullptr);
+}
+
+TEST_F(MainFormTest, TheApplicationsEndDestroysItsForms) {
+    application.reset();
+    EXPECT_EQ(Form_main, nullptr);
+    EXPECT_EQ(Application, nullptr);
 }
 
 TEST_F(MainFormTest, KeyBoxHoldsTheBuiltInRowsThenLettersAndDigits) {

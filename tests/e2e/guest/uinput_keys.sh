@@ -282,7 +282,10 @@ elif start_sway && start_typer; then
   export TIMEDKEY_KEY_ROUTE=uinput
   # name | entry | interval | presses | key | input event code | kill | the program's environment
   # Twenty presses: the route's timing, printed with the case.
-  sway_case sway-F5 'f5=0x74;' 1 20 F5 63 ''
+  sway_case sway-F5 'f5=0x74;' 1 20 F5 63 '' TIMEDKEY_TRACE=1
+  # The trace a bug report carries names the route and each press with the device's key code.
+  check uinput-trace grep -q '^timedkey: route chosen: uinput$' "$WORK/sway-F5.out"
+  check uinput-trace-press grep -q '^timedkey: key 0x74 up: key code 63 via uinput: sent$' "$WORK/sway-F5.out"
   # French puts "z" where US has "w": the Z row must press KEY_W (17) to type "z".
   sway_case sway-Z-on-french 'z=90;' 1 2 Z 17 '' XKB_DEFAULT_LAYOUT=fr
   sway_case sway-sigkill-between-down-and-up 'f5=0x74;' 3 1 F5 63 kill

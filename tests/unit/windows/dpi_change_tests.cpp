@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,12 +30,13 @@ bool operator==(const RECT& a, const RECT& b) {
 class DpiChangeTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        application.emplace();
         Application->CreateForm(Form_main);
         for (const auto& component : Form_main->Components())
             if (auto* control = dynamic_cast<TControl*>(component.get()))
                 controls.push_back(&control->native());
     }
-    void TearDown() override { Application->DestroyForms(); }
+    void TearDown() override { application.reset(); }
 
     HWND Window() const { return Form_main->native().window.get(); }
     void MoveToDpi(int dpi, RECT suggested) const {
@@ -47,6 +49,7 @@ class DpiChangeTest : public ::testing::Test {
         return places;
     }
 
+    std::optional<ApplicationOwner> application;
     std::vector<TControl::Native*> controls;
 };
 
