@@ -89,7 +89,7 @@ run_case() {
     report "$name" "$(tail -n +2 <<<"$result") (log: $(head -n 12 "$LOG" | tr '\n' '|'))"
     return
   fi
-  if [ -n "$KEY_DEVICE" ] && ! result+=$(check_device_log "$WORK/$name.evdev"); then
+  if [ "$source" = "$KEY_DEVICE" ] && ! result+=$(check_device_log "$WORK/$name.evdev"); then
     report "$name" "$result (device: $(tr '\n' '|' <"$WORK/$name.evdev"))"
     return
   fi
