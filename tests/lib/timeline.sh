@@ -47,7 +47,8 @@
 #   wine     the Windows program under Wine on Xvfb: Wine's timer and its XTest, like native plus Wine's
 #            message loop (10 to 12 ms seen here); 500 ms for the same reason.
 #   guest    the virtual machine, emulated (TCG): the uinput route reached its receiver up to 1738 ms late
-#            busy (README, Benchmark). 2000 ms; the intervals there are 4 s or more, and each later tick
+#            with two busy loops in the guest (README, Benchmark); the cases here saw 101 to 141 ms on Xorg
+#            and 44 to 47 ms on sway, the machine loaded by other builds but not the guest. 2000 ms; the intervals there are 4 s or more, and each later tick
 #            adds a second between N and N + 1, so a wrong interval shows by the third press.
 #   desktop  GNOME's and KDE's portal in a Debian root (libei through the compositor, the application's
 #            own redraw): 1000 ms, the portal's gaps having spread to 1.98 s only at interval 1 on a 2-core
