@@ -308,11 +308,11 @@ start_xterm() {
 }
 # As a person: interval $1, the entry, the start button; then program $2 (start_console, start_xterm) shows,
 # takes the focus and runs cat into file $3.
-# The typer ends once the Shell has its last key, the start: CLICK, for the timeline. The file's letters are
-# stamped as they appear (in $3.stamps of WORK).
+# The typer stamps the start as it has typed it: CLICK, for the timeline (type_keys returns a look at its
+# output later). The file's letters are stamped as they appear (in $3.stamps of WORK).
 start_run_into() {
   type_keys ctrl+a "$1" Tab "$ENTRY" Tab space || return 1
-  CLICK=$(now_ms)
+  CLICK=$(grep 'typed space$' "$WORK/typer.out" | tail -n 1 | cut -d ' ' -f 1)
   "$2" "$3"
   PIDS+=("$APP_PID")
   wait_for "$STARTUP" "$APP_FOCUSED" && wait_for "$STARTUP" test -e "$ROOT$DESK_HOME/$3" || return 1
