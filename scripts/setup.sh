@@ -18,7 +18,7 @@ test_packages=(
   "${run_packages[@]}"
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine64 wine32:i386
-  xvfb xdotool x11-utils x11-xkb-utils openbox imagemagick
+  xvfb xdotool x11-utils x11-xkb-utils openbox imagemagick xclip
   googletest binutils shellcheck
   clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream faketime zip unzip

@@ -144,9 +144,14 @@ expect_error_box() {
   stop_program
 }
 
-# --- A run whose interval is so long (or so negative) that it must neither press nor fail in a few seconds.
+# --- A run whose interval is so long (or so negative) that it must neither press nor fail in a few seconds,
+# and whose interval box still holds the number as typed. The box is read as a user would copy it: back in
+# through Shift+Tab from the button, the two arrow keys $4 (a step towards zero and one back, so that the
+# box's own value rule reads the number and writes it out again), then select all and copy. A box that cut
+# the number short, or took it as another, reads another number.
+clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 expect_quiet() {
-  local name=$1 interval=$2 entry=$3 before reasons=""
+  local name=$1 interval=$2 entry=$3 steps=$4 before reasons=""
   before=$(presses "$LOG")
   if ! start_run "$interval" "$entry"; then fail "$name" "the program window did not appear"; return; fi
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
@@ -154,7 +159,16 @@ expect_quiet() {
   has_box && reasons+=" an error box appeared;"
   alive "$PROGRAM_PID" || reasons+=" the program exited;"
   [ "$(presses "$LOG")" -eq "$before" ] || reasons+=" $(($(presses "$LOG") - before)) key presses reached the receiver;"
-  if [ -z "$reasons" ]; then pass "$name" "no press and no error box in 3.5 s"; else fail "$name" "${reasons# }"; fi
+  xdotool windowfocus --sync "$PROGRAM_WINDOW"
+  # shellcheck disable=SC2086 # the two arrow keys
+  xdotool key shift+Tab shift+Tab $steps ctrl+a ctrl+c
+  wait_for 5 clipboard_is "$interval" ||
+    reasons+=" the interval box reads '$(xclip -o -selection clipboard 2>/dev/null)' after $steps;"
+  if [ -z "$reasons" ]; then
+    pass "$name" "no press and no error box in 3.5 s; the box reads $interval after $steps"
+  else
+    fail "$name" "${reasons# }"
+  fi
   stop_program
 }
 
@@ -181,9 +195,11 @@ fullwidth digits 'x=１２;'|1|x=１２;
 of 10000 characters|1|${long_entry}
 interval 0|0|vk_F5=\$74;
 interval 'abc'|abc|vk_F5=\$74;
+interval 2147483648, one past the largest|2147483648|vk_F5=\$74;
+interval -2147483649, one past the smallest|-2147483649|vk_F5=\$74;
 EOF
-  expect_quiet "interval 2147483647" 2147483647 "$F5_ENTRY"
-  expect_quiet "interval -2147483648" -2147483648 "$F5_ENTRY"
+  expect_quiet "interval 2147483647" 2147483647 "$F5_ENTRY" "Down Up"
+  expect_quiet "interval -2147483648" -2147483648 "$F5_ENTRY" "Up Down"
 fi
 
 finish

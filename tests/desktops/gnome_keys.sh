@@ -16,8 +16,9 @@
 #   desktop ends   during a run the desktop ends the program's session (the portal backend stops mutter's
 #                  session, as when the screen locks): the presses stop, exactly one notice; the run stopped
 #                  and started again, its presses arrive again, with no dialog (the kept token)
-#   refusal        a fresh state folder, Escape in the dialog: exactly one notice, the program runs on, and
-#                  with no other way left (no virtual keyboard, no key device, no X display) no key arrives
+#   refusal        a fresh state folder, Escape in the dialog: exactly one notice, the program runs on, a
+#                  run started then is on (gdb sees its ticks try their presses), and with no other way left
+#                  (no virtual keyboard, no key device, no X display) no key arrives
 # Then it prints the portal route's first-press delay and its gaps over 20 presses at interval 1 (figures,
 # not checked). Screenshots, by the Shell itself: build/screenshots/gnome-dialog.png (the dialog as it first
 # shows) and gnome-window.png (the program's window).
@@ -497,7 +498,18 @@ refusal() {
     wait_for "$STARTUP" windows_titled_at_least "$PROGRAM_DEBUG" "$BOX_TITLE" 1 || reasons+=" no notice showed;"
     # The notice holds the focus; Return closes it, as its only button.
     wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" && type_keys Return
+    # No key is worth waiting for only once the run is on: gdb, attached before the start, sees the run's
+    # ticks try their presses, each failing at the route left after the refusal, which has no way to send
+    # keys and raises its error (a C++ throw) for the press to turn into a failure. At the second of them it
+    # lets the program go on.
+    attach_stopped_in_press "$PROGRAM_PID" __cxa_throw "$WORK/gdb.out"
     start_run_into 1 start_xterm refused.txt || reasons+=" xterm did not get the focus ($(tail -n 2 "$WORK/xterm.log" | tr '\n' '|'));"
+    if wait_for $((STARTUP + 2)) stopped_in_press; then
+      let_gdb_end || reasons+=" gdb did not end;"
+    else
+      reasons+=" no press was tried after the start: the run is not on (gdb: $(tail -n 3 "$WORK/gdb.out" | tr '\n' '|'));"
+      stop_pids "$GDB_PID"
+    fi
     # A negative: the run has had three ticks more, each of which would have pressed.
     wait_for $((3 + 2)) chars_at_least refused.txt 1 && reasons+=" xterm got: $(text_of refused.txt);"
     gone "$PROGRAM_KEEPER" && reasons+=" the program ended;"

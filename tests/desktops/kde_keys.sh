@@ -181,6 +181,7 @@ alt_tab_to() {
 
 visible_notices() { xdotool search --onlyvisible --name "^${BOX_TITLE}\$" 2>/dev/null | wc -l; }
 has_notice() { [ "$(visible_notices)" -ge 1 ]; }
+no_notice() { [ "$(visible_notices)" -eq 0 ]; }
 kept_token() { [ -n "$(find "$root$1/timedkey" -type f -size +0 2>/dev/null)" ]; }
 # The portal's KDE backend logs a line as each keyboard-only session starts.
 portal_sessions() { grep -c 'remotedesktop: Only stream input' "$WORK/kwin.log"; }
@@ -256,10 +257,11 @@ zs_at_least() {
 # event as it comes: no message carries both); the portal's connection goes with the program, and KWin must
 # release the key.
 kill_in_press() { stop_in_press "$1" && kill_stopped; }
-# stop_in_press attaches gdb and waits until it counts; kill_stopped waits for the stop and kills there.
+# stop_in_press attaches gdb and waits until it counts; kill_stopped waits for the stop and kills there. The
+# call that sends each key event is libei's unless $2 names another route's.
 stop_in_press() {
-  run_gdb_to_stop ei_device_keyboard_key "$1" continue "$WORK/$name.gdb" -iex "set sysroot /proc/$PROGRAM/root" \
-    "/proc/$PROGRAM/exe" -p "$PROGRAM"
+  run_gdb_to_stop "${2:-ei_device_keyboard_key}" "$1" continue "$WORK/$name.gdb" \
+    -iex "set sysroot /proc/$PROGRAM/root" "/proc/$PROGRAM/exe" -p "$PROGRAM"
   STOPPED_PID=$PROGRAM
   wait_for "$STARTUP" grep -q '^Breakpoint 1 at' "$WORK/$name.gdb" ||
     { reasons+=" gdb did not attach ($(tail -n 3 "$WORK/$name.gdb" | tr '\n' '|'));"; return 1; }
@@ -331,8 +333,8 @@ kept_token_case() {
     "$reasons" "KWrite saved: $(cat "$root$file" 2>/dev/null)"
 }
 
-# A start with neither grant nor token, refused at the dialog: one notice, answered; then a run whose
-# presses go nowhere a Wayland client sees.
+# A start with neither grant nor token, refused at the dialog: one notice, answered; then a run, still on,
+# whose presses go nowhere a Wayland client sees.
 refused_case() {
   local name=refused reasons="" notices
   LOG=$root/tmp/refused.keys
@@ -342,6 +344,19 @@ refused_case() {
     wait_for "$STARTUP" has_notice || reasons+=" no notice;"
     notices=$(visible_notices)
     xdotool windowfocus --sync "$(find_window --onlyvisible --name "^${BOX_TITLE}\$")" key Return
+    # No key is worth waiting for only while the run is on: gdb, attached once the notice has closed (the
+    # run's ticks press on while it is open), sees the run, started before the dialog was answered, send a
+    # key event through the route left after the refusal, XTest (X11 programs only), and lets the program go
+    # on.
+    wait_for "$STARTUP" no_notice || reasons+=" Return left the notice open;"
+    if stop_in_press 1 XTestFakeKeyEvent; then
+      if wait_for $((STARTUP + 2 * INTERVAL)) stopped_in_press; then
+        let_gdb_end || reasons+=" gdb did not end;"
+      else
+        reasons+=" no key went out after the refusal: the run is not on (gdb: $(tail -n 3 "$WORK/$name.gdb" | tr '\n' '|'));"
+        stop_pids "$GDB_PID"
+      fi
+    fi
     in_session QT_QPA_PLATFORM=wayland "/tmp/${WAYLAND_RECEIVER##*/}" /tmp/refused.keys "receiver refused" \
       >"$WORK/refused.receiver.out" 2>&1 &
     PIDS+=("$!")
@@ -352,7 +367,7 @@ refused_case() {
     gone "$PROGRAM" && reasons+=" the program ended;"
     [ ! -s "$LOG" ] || reasons+=" the receiver got: $(events_of 1);"
   fi
-  end_case "the dialog cancelled with Escape: one notice, the program runs on, no key reaches the Wayland receiver" \
+  end_case "the dialog cancelled with Escape: one notice, the run goes on, no key reaches the Wayland receiver" \
     "$reasons"
 }
 

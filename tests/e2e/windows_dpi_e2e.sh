@@ -23,7 +23,9 @@ trap restore_dpi EXIT
 
 # Failure reasons for the probe's listing $1 of a window at $2 dpi: client area and controls at the scale,
 # inside the client area, not overlapping; each text within its control (a half-width cell is half the
-# 16-pixel character height; buttons and edits keep a margin); labels as wide as their text.
+# 16-pixel character height; buttons and edits keep a margin); labels as wide as their text. The key box,
+# empty, has no text to fit: it must be its design's 171 wide at the scale, and at least its 24 high (the
+# system sets a combo box's closed height from its font, 27 at 96 dpi).
 layout_reasons() {
   awk -v dpi="$2" '
     function scaled(v) { return int(v * dpi / 96 + 0.5) }
@@ -42,6 +44,8 @@ layout_reasons() {
       if ($1 == "Static" && ($4 - $2 < text * 0.9 || $4 - $2 > text * 1.1 || $5 - $3 < line))
         printf " label %dx%d for %d cells of %.0f px;", $4 - $2, $5 - $3, $6, line
       labels += $1 == "Static"
+      if ($1 == "ComboBox" && ($4 - $2 != scaled(171) || $5 - $3 < scaled(24)))
+        printf " key box %dx%d, expected %d wide and at least %d high;", $4 - $2, $5 - $3, scaled(171), scaled(24)
     }
     END {
       if (labels != 5 || n != 8) printf " %d controls, %d labels: expected 8 and 5;", n, labels

@@ -24,13 +24,18 @@ lintian_clean() {
   while IFS= read -r line; do [ -z "$line" ] || echo "  lintian: $line"; done <<<"$output"
   return "$status"
 }
-# Every library the program links comes from a package that Depends names.
+# Every library the program links comes from a package that Depends names; a library that no installed
+# package holds is one a user's machine would not have.
 depends_cover_libraries() {
   local depends library package missing=""
   depends=" $(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g; s/[,|]/ /g') "
   for library in $(readelf -dW "$WORK/root/usr/bin/timedkey" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     package=$(dpkg -S "*/$library" 2>/dev/null | sed -n '1s/:.*//p')
-    [[ $depends == *" $package "* ]] || missing+=" $library ($package)"
+    if [ -z "$package" ]; then
+      missing+=" $library (in no package)"
+    elif [[ $depends != *" $package "* ]]; then
+      missing+=" $library ($package)"
+    fi
   done
   [ -z "$missing" ] || echo "  not in Depends:$missing"
   [ -z "$missing" ]

@@ -35,8 +35,9 @@ struct DisplayCloser {
 // different keysym needs the spare keycode, and when the process ends, but only while the spare still
 // carries it: a new keymap may have put a key of its own there. Undoing it at once, right after the key-up,
 // would race the receiving client, which reads the keymap lazily and could see the restored one. A press
-// goes out whole, down and up in one write: the server keeps the key of a client that dies between the two
-// held, and repeating.
+// goes out whole, down and up in one write, so that no key-down reaches the server without its key-up.
+// Xvfb (Xorg 21.1.7) was seen to hold nothing once an XTest client killed after its key-down was gone
+// (XQueryKeymap), but that is one server, not a rule to rely on for every X server.
 class XTestSender : public KeySender {
   public:
     // Connects at start-up, so the first press is not delayed by it, and a display that cannot be had fails
