@@ -122,6 +122,9 @@ fill_in_and_start() {
 }
 # Alt+Tab, as a user switches windows on labwc (F5 in the keymap again: see the top).
 switch_window() { as_desk wtype -k F5 -M alt -k Tab -m alt; }
+# Alt+Tab back to the program and space on its button, which stops the run; F5 after them, on the button too,
+# so that a press after the stop would find its key on the seat's keymap.
+stop_by_button() { as_desk wtype -M alt -k Tab -m alt -k space -k F5; }
 screenshot() {
   mkdir -p "$SHOTS"
   as_desk grim "$DESK_HOME/$1" && cp "$ROOT$DESK_HOME/$1" "$SHOTS/$1"
@@ -178,7 +181,16 @@ route_reasons() {
   no_notice || echo " a notice showed;"
 }
 stop_pid() { stop_pids "$1"; }
-keyboard_entered() { grep -q 'wl_keyboard#[0-9]*\.enter(' "$WORK/program.log"; }
+# A client run with WAYLAND_DEBUG=client, its output in WORK/$1, got the keyboard: its window is up and has
+# the focus.
+keyboard_entered() { grep -qs 'wl_keyboard#[0-9]*\.enter(' "$WORK/$1"; }
+# A client run so drew a frame after it titled a window "$2...": that window is mapped, so that a window
+# mapped later takes the focus from it. (The seat has no keyboard before the program's own: a client started
+# first gets no keyboard focus to wait for.)
+window_drawn() {
+  awk -v title="set_title(\"$2" 'index($0, title) { titled = 1 } titled && /wl_surface#[0-9]+\.commit\(/ { found = 1 }
+    END { exit !found }' "$WORK/$1" 2>/dev/null
+}
 vk_downs_above() { [ "$(vk_keys 1)" -gt "$1" ]; }
 # After the stop, nothing more from the program's keyboard within a tick and its slack.
 nothing_after_stop() {
@@ -191,7 +203,7 @@ nothing_after_stop() {
 # caller's reasons.
 program_ready() {
   start_program || { reasons+=" no program window ($(tail -n 3 "$WORK/program.log" | tr '\n' ' '));"; return; }
-  wait_for "$STARTUP" keyboard_entered || reasons+=" the program's window did not get the keyboard;"
+  wait_for "$STARTUP" keyboard_entered program.log || reasons+=" the program's window did not get the keyboard;"
   no_notice || reasons+=" a notice showed at start;"
 }
 
@@ -206,6 +218,7 @@ labwc_session() {
 
 firefox_case() {
   local reasons=""
+  PROGRAM_PID=""
   start_page_server firefox.loads || { record labwc-firefox-reloads-on-each-tick " no page server;"; return; }
   install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$DESK_HOME/firefox"
   # A fresh profile that opens the page alone: no welcome tab, no default-browser question.
@@ -214,9 +227,10 @@ firefox_case() {
     >"$ROOT$DESK_HOME/firefox/user.js"
   chown "$DESK_UID:$DESK_UID" "$ROOT$DESK_HOME/firefox/user.js"
   # Firefox refuses root in a user's session: it runs as the compositor's user.
-  as_desk_in_background firefox.log env MOZ_ENABLE_WAYLAND=1 firefox-esr --no-remote --profile "$DESK_HOME/firefox" "$PAGE"
+  as_desk_in_background firefox.log env MOZ_ENABLE_WAYLAND=1 WAYLAND_DEBUG=client firefox-esr --no-remote --profile "$DESK_HOME/firefox" "$PAGE"
   local browser=$LAST_PID
-  wait_for "$STARTUP" has_loads firefox.loads 1 || reasons+=" Firefox did not load the page ($(tail -n 3 "$WORK/firefox.log" | tr '\n' ' '));"
+  wait_for "$STARTUP" has_loads firefox.loads 1 && wait_for "$STARTUP" window_drawn firefox.log "reload counter" ||
+    reasons+=" Firefox did not show the page ($(grep -v '^\[' "$WORK/firefox.log" | tail -n 3 | tr '\n' ' '));"
   [ -n "$reasons" ] || program_ready
   if [ -z "$reasons" ]; then
     fill_in_and_start || reasons+=" wtype failed;"
@@ -224,7 +238,7 @@ firefox_case() {
     switch_window || reasons+=" wtype failed;"
     wait_for $((STARTUP + PRESSES * INTERVAL)) has_loads firefox.loads $((PRESSES + 1)) ||
       reasons+=" Firefox loaded the page $(loads firefox.loads) times;"
-    as_desk wtype -M alt -k Tab -m alt -k space || reasons+=" wtype failed;"
+    stop_by_button || reasons+=" wtype failed;"
     STOP_MS=$(now_ms)
     reasons+=$(nothing_after_stop)
     reasons+=$(route_reasons "$(($(loads firefox.loads) - 1))")
@@ -235,13 +249,14 @@ firefox_case() {
   stop_pids "$PROGRAM_PID" "$browser"
 }
 
-checkkeys_ready() { grep -qs "Initial state" "$WORK/checkkeys.log"; }
+checkkeys_ready() { window_drawn checkkeys.log "CheckKeys Test"; }
 checkkeys_downs() { grep -c 'Key pressed' "$WORK/checkkeys.log"; }
 has_checkkeys_downs() { [ "$(checkkeys_downs)" -ge "$1" ]; }
 checkkeys_case() {
   local reasons="" switched
+  PROGRAM_PID=""
   # Each line of the key checker stamped as it comes.
-  as_desk_in_background checkkeys.out sh -c "SDL_VIDEODRIVER=wayland $CHECKKEYS 2>&1 |
+  as_desk_in_background checkkeys.out sh -c "SDL_VIDEODRIVER=wayland WAYLAND_DEBUG=client $CHECKKEYS 2>&1 |
     while IFS= read -r line; do echo \"\$(date +%s%3N) \$line\"; done >/tmp/checkkeys.log"
   ln -sf "$ROOT/tmp/checkkeys.log" "$WORK/checkkeys.log"
   local checker=$LAST_PID
@@ -254,7 +269,7 @@ checkkeys_case() {
     wait_for $((STARTUP + PRESSES * INTERVAL)) has_checkkeys_downs "$PRESSES" ||
       reasons+=" the key checker saw $(checkkeys_downs) key presses;"
     STOP_MS=$(now_ms)
-    as_desk wtype -M alt -k Tab -m alt -k space || reasons+=" wtype failed;"
+    stop_by_button || reasons+=" wtype failed;"
     STOP_MS=$(now_ms)
     reasons+=$(nothing_after_stop)
     # What the checker saw while it had the focus and the run went on: the typer's Alt+Tab lies outside.
@@ -274,9 +289,10 @@ CHROMIUM=(chromium --no-sandbox --ozone-platform=wayland --user-data-dir="$DESK_
   --no-default-browser-check --password-store=basic)
 cage_session() {
   local reasons=""
+  PROGRAM_PID=""
   start_page_server chromium.loads || { record cage-chromium-reloads-on-each-tick " no page server;"; return; }
-  step "cage starts headless with Chromium" start_compositor cage -- "${CHROMIUM[@]}" --kiosk "${PAGE}?kiosk" || return
-  wait_for "$STARTUP" kiosk_up || reasons+=" Chromium did not start ($(tail -n 3 "$WORK/compositor.log" | tr '\n' ' '));"
+  step "cage starts headless with Chromium" start_compositor cage -- env WAYLAND_DEBUG=client "${CHROMIUM[@]}" --kiosk "${PAGE}?kiosk" || return
+  wait_for "$STARTUP" kiosk_up && wait_for "$STARTUP" window_drawn compositor.log "reload counter" || reasons+=" Chromium did not start ($(grep -v '^\[' "$WORK/compositor.log" | tail -n 3 | tr '\n' ' '));"
   [ -n "$reasons" ] || program_ready
   if [ -z "$reasons" ]; then
     fill_in_and_start || reasons+=" wtype failed;"
