@@ -10,7 +10,7 @@ set -euo pipefail
 # xdg-open serves the website link. The same names serve Debian 12 and 13.
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev libxi-dev
   libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev
   fonts-wqy-microhei xdg-utils
 )

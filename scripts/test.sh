@@ -80,17 +80,19 @@ run bash tests/package/install.sh
 roots_job_made_every_root() { wait "$TIMEDKEY_ROOTS_JOB_PID" || { sed 's/^/  /' "$roots_log"; return 1; }; }
 run roots_job_made_every_root
 
-# --- In the virtual machine, what this machine's kernel cannot do. The kernel's key route (uinput): the real
+# --- In the virtual machine, what this machine's kernel cannot do. Each guest group may take its share of the
+# run and no more: 20 minutes (30 for the Windows group), with room above what each takes emulated on a busy
+# 2-core machine (4-5 min; the Windows group up to 20); then run.sh ends the guest and shows its console. The kernel's key route (uinput): the real
 # program through Xorg (libinput hot-plug) and through sway, with receivers and a reader of its device.
-run bash tests/vm/run.sh --timeout 1800 -- bash tests/e2e/guest/uinput_keys.sh
+run bash tests/vm/run.sh --timeout 1200 -- bash tests/e2e/guest/uinput_keys.sh
 # The package's install scripts: the key device's module loaded and its rule applied, and nothing failing
 # without udev.
 run bash tests/package/maintainer_scripts.sh
 # sway's virtual keyboard: the real program, not forced and without the key device, takes it.
-run bash tests/vm/run.sh --timeout 1800 -- bash tests/e2e/guest/virtual_keyboard_keys.sh
+run bash tests/vm/run.sh --timeout 1200 -- bash tests/e2e/guest/virtual_keyboard_keys.sh
 # The 32-bit program, where this machine cannot run it.
 if [ "$WINDOWS_PRESET" != windows-i686 ]; then
-  run bash tests/vm/run.sh --timeout 2400 -- bash tests/vm/windows-tests.sh
+  run bash tests/vm/run.sh --timeout 1800 -- bash tests/vm/windows-tests.sh
 fi
 echo "Seconds, the longest first (all: ${SECONDS}s):"
 printf '%s\n' "${TIMES[@]}" | sort -rn | sed 's/^/  /'

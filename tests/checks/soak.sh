@@ -17,8 +17,9 @@ done
 
 PROGRAM=$LINUX_PROGRAM
 RECEIVER=$LINUX_RECEIVER
-# Memory that may come and go without being a leak: allocator pools, font and glyph caches.
-RSS_NOISE_KB=2048
+# Memory that may come and go without being a leak, once 20 presses have filled start-up's caches: the
+# allocator's pools. Here the resident size did not move at all over the next 40 presses (36232 kB).
+RSS_NOISE_KB=256
 start_linux_test soak
 LOG="$WORK/receiver.log"
 : >"$LOG"
@@ -58,6 +59,7 @@ fi
 
 fill_in_run "$program_window" 1 type "$F5_ENTRY"
 start=$(now)
+click=$(now_ms)
 xdotool key space
 xdotool windowfocus --sync "$receiver_window"
 # Both cores busy for the whole run: ticks must not be lost or doubled when the program waits for a CPU.
@@ -70,47 +72,38 @@ if ! wait_for 60 twenty_presses_or_gone; then
 fi
 gone "$PROGRAM_PID" && ended_during_run
 rss_early=$(rss_kb "$PROGRAM_PID")
+presses_early=$(count press)
 # The rest of the soak, or less where the program ends before; at its own length, however slow the machine.
 WAIT_SCALE=1 wait_for "$(awk -v m="$minutes" -v s="$start" -v n="$(now)" 'BEGIN { d = s + 60 * m - n; printf "%.3f", (d > 0 ? d : 0) }')" \
   gone "$PROGRAM_PID" && ended_during_run
 rss_end=$(rss_kb "$PROGRAM_PID")
+presses_end=$(count press)
 
 xdotool windowfocus --sync "$program_window"
 stop=$(now)
 xdotool key space
+stop_ms=$(now_ms)
 xdotool windowfocus --sync "$receiver_window"
 wait_for 15 balanced || true
 ended=""
 if gone "$PROGRAM_PID"; then ended=$(how_it_ended); fi
 
-# Every tick: exactly one press of F5, then its release, before the next press.
-read -r presses releases order keys min_gap max_gap <<<"$(awk '
-  $3 != "F5" { keys++ }
-  { want = NR % 2 ? "press" : "release"; if ($2 != want) order++ }
-  $2 == "press" {
-    presses++
-    if (last) { gap = ($1 - last) / 1000; if (!min || gap < min) min = gap; if (gap > max) max = gap }
-    last = $1
-  }
-  $2 == "release" { releases++ }
-  END { printf "%d %d %d %d %.3f %.3f\n", presses, releases, order, keys, min, max }' "$LOG")"
-elapsed=$(awk -v a="$start" -v b="$stop" 'BEGIN { printf "%.1f", b - a }')
-figures="$presses presses in $elapsed s under load, gaps $min_gap..$max_gap s"
-
+# Every tick once, on time (the gaps follow), a press of F5 and its release; nothing after the stop. The
+# timeline's bound on each press's distance from its tick holds under the busy loops too: the X route was
+# 49 ms off at most with two of them (README, Benchmark).
 reasons=""
-awk -v p="$presses" -v e="$elapsed" 'BEGIN { exit !(p >= int(e) - 2 && p <= int(e) + 2) }' ||
-  reasons+=" $presses presses in $elapsed s, expected one per second (±2);"
-[ "$keys" -eq 0 ] || reasons+=" $keys key events other than F5;"
 [ -z "$ended" ] || reasons+=" the program $ended at the stop;"
-record "one press per tick" "$reasons" "$figures"
+timeline_reasons "$click" "$stop_ms" 1 F5 "$(receiver_timeline "$LOG")"
+record "one press per tick, each released, none after the stop" "$reasons" \
+  "$(timeline_verdict "$click" "$stop_ms" 1 F5 "$LOG.timeline" | head -n 1); $(press_timing "$LOG" press "$click" 1)"
 
+# Memory per press, after the first 20 (start-up's caches filled): a leak as small as the bound shows within
+# the soak's first minute, over its some 40 presses, beyond the noise.
+RSS_PER_PRESS_KB=8
 reasons=""
-[ "$order" -eq 0 ] || reasons+=" $order events out of press/release order;"
-[ "$releases" -eq "$presses" ] || reasons+=" $presses presses but $releases releases: a key is left down;"
-record "every press released" "$reasons" "$releases releases"
-
-reasons=""
-[ "$rss_end" -le $((rss_early + RSS_NOISE_KB)) ] ||
-  reasons+=" resident memory grew by $((rss_end - rss_early)) kB (allowed $RSS_NOISE_KB kB);"
-record "no memory growth" "$reasons" "VmRSS ${rss_early} kB after 20 presses, ${rss_end} kB at the end"
+pressed=$((presses_end - presses_early))
+allowed=$((RSS_NOISE_KB + pressed * RSS_PER_PRESS_KB))
+[ "$rss_end" -le $((rss_early + allowed)) ] ||
+  reasons+=" resident memory grew by $((rss_end - rss_early)) kB over $pressed presses (allowed $allowed kB: $RSS_NOISE_KB kB and $RSS_PER_PRESS_KB kB a press);"
+record "no memory growth" "$reasons" "VmRSS ${rss_early} kB after 20 presses, ${rss_end} kB $pressed presses later"
 finish

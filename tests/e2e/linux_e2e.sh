@@ -13,15 +13,10 @@ PROGRAM=$LINUX_PROGRAM
 RECEIVER=$LINUX_RECEIVER
 EVDEV_READER=build/linux/tests/e2e/evdev_reader
 KEY_DEVICE=${KEY_DEVICE:-}
-# Seconds of leeway around each expected press time; ticks come from a 1 s timer on a possibly busy machine.
-# Emulated machines need more of both.
-SLACK=${SLACK:-0.5}
 # Seconds for a window to appear.
 STARTUP=${STARTUP:-15}
 
 start_linux_test e2e
-
-now() { echo "$EPOCHREALTIME"; }
 
 releases() { count_lines ' release '; }
 # The log holds $1 key-up events, or the program has exited and no more will come.
@@ -30,49 +25,28 @@ releases_or_exited() { [ "$(releases)" -ge "$1" ] || gone "$PROGRAM_PID"; }
 # the stop click follows the last release and should come well before the next tick.
 wait_for_releases() { WAIT_STEP=0.05 wait_for "$2" releases_or_exited "$1" && [ "$(releases)" -ge "$1" ]; }
 
-# Checks the whole log: at least $presses presses of $keysym (one more may come while the stop click is on
-# its way), each a press then a release, the first about N s after the start click, the next ones N s
-# apart, none later than the slack after the stop click. Prints the timing found.
-check_log() {
-  awk -v keysym="$1" -v n="$2" -v presses="$3" -v start="$4" -v stop="$5" -v slack="$SLACK" '
-    function fail(why) { print why; failed = 1; exit 1 }
-    {
-      if ($3 != keysym) fail("line " NR ": " $2 " of " $3 " where only " keysym " belongs")
-      want = NR % 2 ? "press" : "release"
-      if ($2 != want) fail("line " NR ": " $2 " where a " want " belongs")
-      t = $1 / 1000
-      if ($2 == "release") {
-        if ($4 != code) fail("line " NR ": released keycode " $4 " after pressing " code)
-        next
-      }
-      code = $4
-      count++
-      if (t > stop + slack) fail(sprintf("press %d came %.2f s after the stop click", count, t - stop))
-      gap = count == 1 ? t - start : t - last
-      lo = n - slack
-      # The first press counts from the start click, which a loaded machine may take a while to hand to the
-      # program: more room late, none early.
-      hi = n + (count == 1 ? 4 : 1) * slack
-      if (gap < lo || gap > hi)
-        fail(sprintf("press %d came %.2f s after the %s (expected %s..%s s)", count, gap,
-                     count == 1 ? "start click" : "previous press", lo, hi))
-      gaps = gaps sprintf(" %.2f", gap)
-      last = t
-    }
-    END {
-      if (failed) exit 1
-      if (NR % 2) fail("the last press has no release")
-      if (count < presses) fail(sprintf("%d presses, expected %d", count, presses))
-      print "gaps(s):" gaps
-    }' "$LOG"
+# The timeline of the case's log (tests/lib/timeline.sh) from the start click at $1 to the stop at $2 (empty:
+# still running), and the route: every key event from the XInput 2 device $3. Prints what it found, or why
+# not on a second line, and fails.
+case_verdict() {
+  local verdict sources status=0
+  verdict=$(timeline_verdict "$1" "$2" "$interval" "$keysym" "$(receiver_timeline "$LOG")") || status=1
+  sources=$(receiver_sources "$LOG" "$1" | paste -sd '|')
+  if [ "$sources" != "$3" ]; then
+    [ "$status" = 1 ] || verdict+=$'\n'
+    verdict+=" the keys came from \"$sources\", not from \"$3\";"
+    status=1
+  fi
+  echo "$verdict"
+  return "$status"
 }
 
-# Runs one case: program set to interval $2 and key entry $3, expecting $4 presses of keysym $5; its
-# environment gets the assignments "${@:6}" (a forced key route). Records its verdict.
+# Runs one case: program set to interval $2 and key entry $3, expecting $4 presses of keysym $5 from the
+# XInput 2 device $6; its environment gets the assignments "${@:7}" (a forced key route). Records its verdict.
 run_case() {
-  local name=$1 interval=$2 entry=$3 presses=$4 keysym=$5
+  local name=$1 interval=$2 entry=$3 presses=$4 keysym=$5 source=$6
   local program_window receiver_window start stop result
-  shift 5
+  shift 6
   LOG="$WORK/$name.log"
   : >"$LOG"
   if [ -n "$KEY_DEVICE" ]; then
@@ -94,28 +68,28 @@ run_case() {
   fi
 
   fill_in_run "$program_window" "$interval" type "$entry"
-  start=$(now)
+  start=$(now_ms)
   xdotool key space
   xdotool windowfocus --sync "$receiver_window"
 
   # Stopping just after a press leaves the program most of an interval to handle the click before the
   # next tick, so any later press is a fault rather than a race.
   if ! wait_for_releases "$presses" "$(awk -v n="$interval" -v k="$presses" 'BEGIN { print 1.5 * n * k + 5 }')"; then
-    report "$name" "$(check_log "$keysym" "$interval" "$presses" "$start" 1e12 || true) (log: $(tr '\n' '|' <"$LOG"))"
+    report "$name" "$(case_verdict "$start" "" "$source" | tail -n +2) (log: $(head -n 12 "$LOG" | tr '\n' '|'))"
     return
   fi
   xdotool windowfocus --sync "$program_window"
   xdotool key space
   # Once the click is sent; a press the program makes before it handles the click is no fault.
-  stop=$(now)
+  stop=$(now_ms)
   xdotool windowfocus --sync "$receiver_window"
   sleep "$(awk -v n="$interval" 'BEGIN { print n + 1.5 }')"
 
-  if ! result=$(check_log "$keysym" "$interval" "$presses" "$start" "$stop"); then
-    report "$name" "$result (log: $(tr '\n' '|' <"$LOG"))"
+  if ! result=$(case_verdict "$start" "$stop" "$source"); then
+    report "$name" "$(tail -n +2 <<<"$result") (log: $(head -n 12 "$LOG" | tr '\n' '|'))"
     return
   fi
-  if [ -n "$KEY_DEVICE" ] && ! result+=$(check_device_log "$WORK/$name.evdev"); then
+  if [ "$source" = "$KEY_DEVICE" ] && ! result+=$(check_device_log "$WORK/$name.evdev"); then
     report "$name" "$result (device: $(tr '\n' '|' <"$WORK/$name.evdev"))"
     return
   fi
@@ -124,7 +98,7 @@ run_case() {
     report "$name" "presses as expected, but a notice is open"
     return
   fi
-  pass "$name" "$presses x $keysym every ${interval} s, none after stop, no notice; $result"
+  pass "$name" "every ${interval} s from \"$source\", no notice; $result"
   stop_processes
 }
 
@@ -147,13 +121,47 @@ CASES=(
   'A-every-2s|2|vk_A=65;|2|a'
 )
 
+XTEST_DEVICE="Virtual core XTEST keyboard"
 for case in "${CASES[@]}"; do
   IFS='|' read -r name interval entry presses keysym device_keysym <<<"$case"
   [ -z "$KEY_DEVICE" ] || keysym=${device_keysym:-$keysym}
-  run_case "$name" "$interval" "$entry" "$presses" "$keysym"
+  run_case "$name" "$interval" "$entry" "$presses" "$keysym" "${KEY_DEVICE:-$XTEST_DEVICE}"
 done
-# The X route forced where X is there (the uinput route forced is the guest's run of these cases).
-[ -n "$KEY_DEVICE" ] || run_case F5-route-xtest-forced 1 "$F5_ENTRY" 2 F5 TIMEDKEY_KEY_ROUTE=xtest
+# The X route forced: in the guest, where the run's own choice is the uinput device, it must come from XTest.
+run_case F5-route-xtest-forced 1 "$F5_ENTRY" 2 F5 "$XTEST_DEVICE" TIMEDKEY_KEY_ROUTE=xtest
+
+# Here, where X's own choice is XTest, the forcing shows only as a route other than XTest: uinput forced
+# where the key device cannot be opened gives its notice, and no key goes out, over two ticks.
+forced_unavailable_case() {
+  local name=F5-route-uinput-forced-without-device program_window receiver_window box click reasons=""
+  LOG="$WORK/$name.log"
+  : >"$LOG"
+  TIMEDKEY_KEY_ROUTE=uinput "$PROGRAM" >"$WORK/$name.out" 2>&1 &
+  PROGRAM_PID=$!
+  PIDS+=("$PROGRAM_PID")
+  "$RECEIVER" "$LOG" "key receiver $$ $name" &
+  PIDS+=("$!")
+  if ! program_window=$(await_window "$STARTUP" --onlyvisible --pid "$PROGRAM_PID" --name "^${TITLE}\$") ||
+    ! receiver_window=$(await_window "$STARTUP" --onlyvisible --name "^key receiver $$ $name\$"); then
+    report "$name" "a window did not appear"
+    return
+  fi
+  if box=$(await_window 10 --onlyvisible --pid "$PROGRAM_PID" --name "^$BOX_TITLE\$"); then
+    xdotool windowfocus --sync "$box" key Return
+  else
+    reasons+=" no notice;"
+  fi
+  fill_in_run "$program_window" 1 type "$F5_ENTRY"
+  click=$(now_ms)
+  xdotool key space
+  xdotool windowfocus --sync "$receiver_window"
+  ! wait_for 2.5 at_least_lines ' press' 1 ||
+    reasons+=" keys went out from \"$(receiver_sources "$LOG" "$click" | paste -sd '|')\": the forcing was not taken;"
+  if [ -n "$reasons" ]; then report "$name" "${reasons# }"; return; fi
+  pass "$name" "the notice, and no key in two ticks"
+  stop_processes
+}
+[ -n "$KEY_DEVICE" ] || [ -w /dev/uinput ] || forced_unavailable_case
 
 # SIGKILL inside a press: gdb stops the program as the X route is about to send the key-up of its third
 # press, and the program is killed there. The X server keeps the key of an XTest client that dies between
@@ -195,7 +203,7 @@ sigkill_case() {
   wait_for 10 gone "$pid" || reasons+=" the program outlived SIGKILL;"
   before=$(wc -l <"$LOG")
   # A held key would repeat within half a second (the X server's delay): a repeat is looked for that long.
-  ! WAIT_STEP=0.1 wait_for 2 lines_after "$LOG" "$before" ' press ' 1 || reasons+=" a key repeated after the kill;"
+  ! WAIT_STEP=0.1 wait_for 2 lines_after "$LOG" "$before" ' press' 1 || reasons+=" a key repeated after the kill;"
   xdotool key a
   wait_for 10 at_least_lines ' release a ' 1
   after=$(tail -n +$((before + 1)) "$LOG" | awk '{ print $2, $3 }' | tr '\n' '|')

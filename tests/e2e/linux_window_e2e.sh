@@ -32,9 +32,10 @@ start_both() {
     RECEIVER_WINDOW=$(await_window 20 --onlyvisible --name "^window receiver $$\$")
 }
 
-# Sets a 1 s interval, picks the key with the command given, starts and focuses the receiver.
+# Sets a 1 s interval, picks the key with the command given, starts (at CLICK) and focuses the receiver.
 start_run() {
   fill_in_run_by "$PROGRAM_WINDOW" 1 "$@"
+  CLICK=$(now_ms)
   xdotool key space
   xdotool windowfocus --sync "$RECEIVER_WINDOW"
 }
@@ -74,6 +75,7 @@ while IFS='|' read -r name keys keysym; do
   wait_for 20 more_releases 2 || reasons+=" fewer than 2 presses within 20 s;"
   got=$(pressed_keysyms)
   [ "$got" = "$keysym" ] || reasons+=" pressed keysyms '$got', expected '$keysym';"
+  timeline_reasons "$CLICK" "" 1 "$keysym" "$(receiver_timeline "$LOG")"
   result "$name" "$reasons" "$(releases) presses of '$got'"
 done <<'EOF'
 row 128 by Down x129|--repeat 129 --delay 5 Down|9
@@ -110,6 +112,7 @@ if start_both return; then
   wait_for 20 more_releases 2 || reasons+=" fewer than 2 presses of the typed entry within 20 s;"
   typed=$(pressed_keysyms)
   [ "$typed" = a ] || reasons+=" the typed entry pressed '$typed', expected 'a';"
+  timeline_reasons "$CLICK" "" 1 a "$(receiver_timeline "$LOG")"
   check_key_box_rows run_again_with 9
   result "return in the key box" "$reasons" "typed entry pressed '$typed', $rows"
 else

@@ -33,6 +33,8 @@ foot_case() {
   : >"$WORK/typed"
   mkdir -p "$(dirname "$SCREENSHOT")"
   # Without canonical mode the terminal hands cat each key at once, not a line at a time.
+  stamp_characters "$WORK/typed" "$WORK/typed.log" &
+  PIDS+=("$!")
   # shellcheck disable=SC2016 # foot's shell expands it
   foot -T "$FOOT_TITLE" sh -c 'stty -icanon; exec cat >"$1"' sh "$WORK/typed" >"$WORK/foot.out" 2>&1 &
   PIDS+=("$!")
@@ -45,12 +47,16 @@ foot_case() {
   ! sway_has_window "$BOX_TITLE" || reasons+=" a notice showed;"
   if [ -z "$reasons" ]; then
     fill_in_by_wtype "$INTERVAL" 'z=90;'
+    # wtype ends once sway has its last key, the start: the program handles it after this moment.
+    click=$(now_ms)
     focus_in_sway "$FOOT_TITLE"
     wait_for $((STARTUP + 3 * INTERVAL)) has_typed 2 || reasons+=" foot's cat got $(typed_letters | wc -c) of 2 letters;"
     [ "$(typed_letters | head -c 2)" = zz ] || reasons+=" foot's cat got \"$(typed_letters)\";"
     wait_for 30 screenshot_taken || reasons+=" grim took no screenshot;"
   fi
   record sway-foot-cat-reads-the-presses "$reasons" "foot's cat wrote \"$(typed_letters)\"; $SCREENSHOT"
+  # foot repeats a held key, so a key-down without its up shows as more letters than ticks.
+  [ -z "$reasons" ] && timeline_check sway-foot-cat-presses-on-the-timeline "$click" "" "$INTERVAL" z "$WORK/typed.log"
 }
 
 foot_case

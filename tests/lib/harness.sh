@@ -10,6 +10,7 @@
 #               the program under Wine, the focus probe, fill_in_windows_run
 #   typer.sh    run_typer / type_keys: a keyboard of the tests' own where xdotool cannot type (Wayland)
 #   timing.sh   now_ms / press_timing: the figures of a run's presses, printed, never judged
+#   timeline.sh timeline_check: a run's presses against their ticks, each a down and its up, none after the stop
 #   press_stop.sh  start_stopped_in_press: the program under gdb, stopped inside a key press to be killed
 #   sway.sh     start_headless_sway, and sway_has_input / sway_has_window / focus_in_sway in any sway
 #   guest_servers.sh  udevd, Xorg and sway for the uinput tests in the virtual machine
@@ -28,6 +29,8 @@ source "$TESTS_LIB/window.sh"
 source "$TESTS_LIB/typer.sh"
 # shellcheck source=tests/lib/timing.sh
 source "$TESTS_LIB/timing.sh"
+# shellcheck source=tests/lib/timeline.sh
+source "$TESTS_LIB/timeline.sh"
 # shellcheck source=tests/lib/press_stop.sh
 source "$TESTS_LIB/press_stop.sh"
 # shellcheck source=tests/lib/sway.sh

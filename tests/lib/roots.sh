@@ -154,9 +154,9 @@ window_or_gone() {
 
 # As a user: waits up to $2 seconds for the program's window (started by process $1), sets interval 1 and the
 # F5 entry, starts, and gives the focus to a receiver of the test's own (binary RECEIVER, log $3); succeeds
-# once the receiver has recorded a press and release of F5. Says why not on failure.
+# once the receiver has recorded two presses of F5 on the run's timeline, from XTest. Says why not on failure.
 press_into_receiver() {
-  local receiver_window
+  local receiver_window click sources reasons
   LOG=$3
   : >"$LOG"
   "$RECEIVER" "$LOG" "receiver $$ ${3##*/}" &
@@ -165,7 +165,14 @@ press_into_receiver() {
   [ -n "$PROGRAM_WINDOW" ] || { echo "no window appeared"; return 1; }
   receiver_window=$(await_window 60 --onlyvisible --name "^receiver $$ ${3##*/}\$") || { echo "no receiver"; return 1; }
   fill_in_run "$PROGRAM_WINDOW" 1 type 'F5=0x74;'
+  click=$(now_ms)
   xdotool key space
   xdotool windowfocus --sync "$receiver_window"
-  wait_for 60 at_least_lines ' release F5 ' 1 || { echo "receiver log: $(tr '\n' '|' <"$LOG")"; return 1; }
+  wait_for 60 at_least_lines ' release F5 ' 2 || { echo "receiver log: $(tr '\n' '|' <"$LOG")"; return 1; }
+  # Two presses on their ticks, each a down and its up, through XTest: the route X gives an unforced run.
+  reasons=""
+  timeline_reasons "$click" "" 1 F5 "$(receiver_timeline "$LOG")"
+  sources=$(receiver_sources "$LOG" "$click" | paste -sd '|')
+  [ "$sources" = "Virtual core XTEST keyboard" ] || reasons+=" the keys came from \"$sources\";"
+  [ -z "$reasons" ] || { echo "$reasons (receiver log: $(head -n 12 "$LOG" | tr '\n' '|'))"; return 1; }
 }

@@ -68,7 +68,7 @@ newcomer_on() {
     press_into_receiver "$run_pid" "$RUN_TIMEOUT" "$WORK/$codename-keys.log" >"$WORK/$codename-drive.log" 2>&1 ||
       { tag_lines "$tag" <"$WORK/$codename-drive.log"; tail -n 30 "$run_log" | tag_lines "$tag"; return 1; }
   }
-  check "$tag: '$RUN_COMMAND' installs, builds, opens the window, and a press of F5 reaches the receiver" runs
+  check "$tag: '$RUN_COMMAND' installs, builds, opens the window, and presses of F5 reach the receiver on their ticks through XTest" runs
   echo "  $tag: the run command showed its window after $((SECONDS - started)) s"
   stop_processes
   no_warnings() { ! grep ': warning:' "$run_log" | tag_lines "$tag" | grep .; }

@@ -103,7 +103,7 @@ package_on() {
     press_into_receiver "$program_pid" 120 "$WORK/$codename-keys.log" >"$WORK/$codename-drive.log" 2>&1 ||
       { cat "$WORK/$codename-drive.log" "$WORK/$codename-program.log" | tag_lines "$tag"; return 1; }
   }
-  check "$tag: /usr/bin/timedkey opens its window and a press of F5 reaches the receiver" runs
+  check "$tag: /usr/bin/timedkey opens its window and presses of F5 reach the receiver on their ticks through XTest" runs
   stop_processes
 
   # The key device: its two files in place (its install script finds no udev and no module loader here).

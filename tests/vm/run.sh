@@ -107,9 +107,75 @@ prepare_kernel
 version=$(cat "$vm/kernel/version")
 prepare_initramfs "$version"
 
+# A job: a folder in the checkout with the script that the guest runs (command) and what comes back from it
+# (output, status); the guest's console goes to console.
+new_job() {
+  local dir
+  mkdir -p "$vm/jobs"
+  dir=$(mktemp -d "$vm/jobs/job.XXXXXX")
+  : >"$dir/output"
+  echo "$dir"
+}
+
+# The QEMU command that boots the guest for job $1 with the accelerator $2 (kvm or tcg) and the kernel
+# parameters $3 added, in "qemu".
+guest_command() {
+  local flags
+  if [ "$2" = kvm ]; then
+    flags=(-accel kvm -cpu host)
+  else
+    # smap=off: with SMAP on, the guest kernel oopses on the return to 32-bit code and 32-bit Wine dies.
+    flags=(-accel "tcg,thread=multi,tb-size=1024" -cpu "max,smap=off")
+  fi
+  qemu=(qemu-system-x86_64 "${flags[@]}" -smp "$((cores < 4 ? cores : 4))" -m "$mem"
+    -kernel "$vm/kernel/boot/vmlinuz-$version" -initrd "$vm/initramfs.cpio.gz"
+    -append "console=ttyS0 quiet loglevel=3 panic=-1 tk.checkout=$checkout tk.job=${1#"$checkout"/}${3:+ $3}"
+    -display none -monitor none -serial "file:$1/console" -no-reboot -nic none
+    -virtfs "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap"
+    -virtfs "local,path=$checkout,mount_tag=checkout,security_model=none,multidevs=remap")
+}
+
+# KVM runs the guest at the machine's own speed, but not every KVM boots it: on a nested, paravirtual one
+# (kvm-pvm) the guest kernel stops for good right after its set-up code, and a job would wait out its whole
+# timeout. So KVM is taken only where a probe boot runs an empty job within PROBE_SECONDS (about 3 s where
+# KVM works, 5-7 s emulated; the rest is room for a busy machine); else the guest is emulated. The verdict
+# holds until this machine boots again or the device, the kernel or QEMU changes.
+PROBE_SECONDS=30
+choose_accel() {
+  local key probe started
+  if [ ! -w /dev/kvm ]; then
+    accel=tcg
+    return 0
+  fi
+  key="$(cat /proc/sys/kernel/random/boot_id) $(stat -L -c %t:%T /dev/kvm) $version $(qemu-system-x86_64 --version | head -n 1)"
+  if [ "$(sed -n 1p "$vm/accel" 2>/dev/null)" = "$key" ]; then
+    accel=$(sed -n 2p "$vm/accel")
+    return 0
+  fi
+  probe=$(new_job)
+  echo 'exit 0' >"$probe/command"
+  # The kernel's own lines on the console say how far a probe that fails got.
+  guest_command "$probe" kvm "loglevel=6 earlyprintk=serial"
+  started=$SECONDS
+  timeout --foreground -s KILL "$PROBE_SECONDS" "${qemu[@]}" >"$probe/qemu.log" 2>&1 || true
+  if [ "$(cat "$probe/status" 2>/dev/null)" = 0 ]; then
+    accel=kvm
+  else
+    accel=tcg
+    echo "run.sh: KVM did not run the guest's empty job within ${PROBE_SECONDS} s (QEMU ended after" \
+      "$((SECONDS - started)) s; the guest's console: \"$(tail -n 1 "$probe/console" 2>/dev/null | tr -d '\r')\";" \
+      "QEMU said: \"$(tail -n 1 "$probe/qemu.log" | tr -d '\r')\"), so the guest runs emulated" >&2
+  fi
+  rm -rf "$probe"
+  printf '%s\n%s\n' "$key" "$accel" >"$vm/accel"
+}
+
+cores=$(nproc)
+choose_accel
+echo "run.sh: the guest runs with $accel" >&2
+
 # The job: a script that the guest runs in the same directory, with the arguments quoted as given.
-mkdir -p "$vm/jobs"
-job=$(mktemp -d "$vm/jobs/job.XXXXXX")
+job=$(new_job)
 trap 'rm -rf "$job"' EXIT
 {
   printf 'cd %q || exit 125\n' "$PWD"
@@ -117,21 +183,7 @@ trap 'rm -rf "$job"' EXIT
   printf ' %q' "$@"
   printf '\n'
 } >"$job/command"
-: >"$job/output"
-
-if [ -w /dev/kvm ]; then
-  accel=(-accel kvm -cpu host)
-else
-  # smap=off: with SMAP on, the guest kernel oopses on the return to 32-bit code and 32-bit Wine dies.
-  accel=(-accel "tcg,thread=multi,tb-size=1024" -cpu "max,smap=off")
-fi
-cores=$(nproc)
-qemu=(qemu-system-x86_64 "${accel[@]}" -smp "$((cores < 4 ? cores : 4))" -m "$mem"
-  -kernel "$vm/kernel/boot/vmlinuz-$version" -initrd "$vm/initramfs.cpio.gz"
-  -append "console=ttyS0 quiet loglevel=3 panic=-1 tk.checkout=$checkout tk.job=${job#"$checkout"/}"
-  -display none -monitor none -serial "file:$job/console" -no-reboot -nic none
-  -virtfs "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap"
-  -virtfs "local,path=$checkout,mount_tag=checkout,security_model=none,multidevs=remap")
+guest_command "$job" "$accel"
 
 timeout -s KILL "$timeout" "${qemu[@]}" &
 qemu_pid=$!

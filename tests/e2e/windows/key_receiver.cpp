@@ -1,6 +1,6 @@
 // Win32 window that records every key message reaching it, for the end-to-end tests and the benchmark.
-// Log lines: "<ms> <down|up> <virtual key> <scan code> <extended 0|1>"; focus changes go on lines starting
-// "#".
+// Log lines: "<epoch ms> <down|up|repeat> <virtual key> <scan code> <extended 0|1>", "repeat" a key-down of a
+// key already down (the system's auto-repeat of a held key); focus changes go on lines starting "#".
 #include <windows.h>
 
 #include <cstdio>
@@ -9,13 +9,15 @@
 namespace {
 
 FILE* Log = nullptr;
-LARGE_INTEGER Frequency;
 
-// Milliseconds with fractions, so that the benchmark can measure press timing finer than the tick rate.
+// Wall-clock milliseconds since 1970, with fractions: the tests line the presses up with their own moments
+// ($EPOCHREALTIME), and the benchmark measures press timing finer than the tick rate.
 double NowMs() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(Frequency.QuadPart);
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    constexpr unsigned long long kEpochTicks = 116444736000000000ULL; // 1601 to 1970, in 100 ns
+    return static_cast<double>(ticks - kEpochTicks) / 10000.0;
 }
 
 // Each line is flushed at once: the test reads the log while this program still runs and then kills it.
@@ -30,7 +32,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        Record("down", wParam, lParam);
+        // Bit 30: the key was down before this message.
+        Record((static_cast<unsigned long>(lParam) >> 30) & 1 ? "repeat" : "down", wParam, lParam);
         return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
@@ -106,7 +109,6 @@ int HoldDesktop(HINSTANCE instance, const wchar_t* path) {
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-    QueryPerformanceFrequency(&Frequency);
     int count = 0;
     LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
     if (arguments != nullptr && count == 3 && std::wcscmp(arguments[1], L"--focus") == 0)
