@@ -36,10 +36,10 @@ STARTUP=60
 INTERVAL=3
 # Reloads each case waits for.
 PRESSES=3
-# A press may come up to EARLY_MS before its tick (the click's stamp is taken as the typer ends, after its
-# space went out) and up to LATE_MS after it (what a loaded machine adds to a timer, a route and a browser).
-EARLY_MS=300
-LATE_MS=2000
+# The presses go through the compositor and the application's own redraw, in a root: the desktops'
+# tolerance (tests/lib/timeline.sh).
+TIMELINE_KIND=desktop
+read -r TIMELINE_LATE_MS TIMELINE_UP_MS <<<"$(timeline_limits "$TIMELINE_KIND")"
 PROGRAM=$DEBIAN13_BUILD/timedkey
 CHECKKEYS=/usr/libexec/installed-tests/SDL2/checkkeys
 DESK_UID=1000
@@ -115,10 +115,10 @@ vk_keys() { grep -cE "zwp_virtual_keyboard_v1#[0-9]+\.key\([0-9]+, [0-9]+, $1\)"
 no_notice() { ! program_has_window "$BOX_TITLE"; }
 
 # As a user in the program's focused window: selects the interval and types it, Tab to the key box and its
-# F5 entry, Tab to the start button, space. CLICK_MS stamps the start.
+# F5 entry, Tab to the start button, space. CLICK_MS stamps the start, just before the typer.
 fill_in_and_start() {
-  as_desk wtype -k F5 -M ctrl a -m ctrl "$INTERVAL" -k Tab "$F5_ENTRY" -k Tab -k space || return 1
   CLICK_MS=$(now_ms)
+  as_desk wtype -k F5 -M ctrl a -m ctrl "$INTERVAL" -k Tab "$F5_ENTRY" -k Tab -k space
 }
 # Alt+Tab, as a user switches windows on labwc (F5 in the keymap again: see the top).
 switch_window() { as_desk wtype -k F5 -M alt -k Tab -m alt; }
@@ -130,33 +130,12 @@ screenshot() {
   as_desk grim "$DESK_HOME/$1" && cp "$ROOT$DESK_HOME/$1" "$SHOTS/$1"
 }
 
-# Checks timeline $2 of case $1 (lines "<epoch_ms> down|up|repeat|press KEY") against the grid of CLICK_MS,
-# up to STOP_MS: each down or press at its tick k·INTERVAL in turn (within EARLY_MS and LATE_MS), each down
-# followed by its up before the next, no repeat, no other key, every tick before the stop pressed, and none
-# after it. Prints each press's offset from its tick.
-grid_check() {
-  awk -v click="$CLICK_MS" -v stop="$STOP_MS" -v n="$((INTERVAL * 1000))" -v early="$EARLY_MS" \
-    -v late="$LATE_MS" -v key=F5 -v name="$1" '
-    function bad(why) { print name ": " why; failed = 1 }
-    $3 != key { bad("another key: " $0); next }
-    $2 == "repeat" { bad("a repeat at " $1 - click " ms"); next }
-    $2 == "up" { if (!down) bad("an up without its down at " $1 - click " ms"); down = 0; next }
-    $2 == "down" || $2 == "press" {
-      if (down) bad("a down without its up before " $1 - click " ms")
-      down = ($2 == "down")
-      k++
-      off = $1 - click - k * n
-      offsets = offsets " " off
-      if ($1 > stop) bad("a press " $1 - stop " ms after the stop")
-      else if (off < -early || off > late) bad("press " k " at " $1 - click " ms, tick " k * n " ms")
-    }
-    END {
-      due = int((stop - click - late) / n)
-      if (k < due) bad(k " presses of the " due " due before the stop")
-      if (down) bad("the last down has no up")
-      print name ": " k " presses, offsets from their ticks (ms):" offsets
-      exit failed
-    }' "$2"
+# Judges timeline $1 of the run from CLICK_MS to STOP_MS (tests/lib/timeline.sh): adds its breaks to the
+# caller's reasons, and sets FOUND to what it found.
+judge_timeline() {
+  local verdict
+  verdict=$(timeline_verdict "$CLICK_MS" "$STOP_MS" "$INTERVAL" F5 "$1") || reasons+=" $(tail -n 1 <<<"$verdict")"
+  FOUND=$(head -n 1 <<<"$verdict")
 }
 # The timeline of loads $1: every load after the window's first, a reload, is a press.
 loads_timeline() { grep ' load /$' "$WORK/$1" | tail -n +2 | awk '{ print $1, "press F5" }'; }
@@ -196,7 +175,7 @@ vk_downs_above() { [ "$(vk_keys 1)" -gt "$1" ]; }
 nothing_after_stop() {
   local downs
   downs=$(vk_keys 1)
-  ! wait_for $((INTERVAL + LATE_MS / 1000)) vk_downs_above "$downs" ||
+  ! wait_for $((INTERVAL + (TIMELINE_LATE_MS + TIMELINE_UP_MS) / 1000)) vk_downs_above "$downs" ||
     echo " the program's keyboard pressed again after the stop;"
 }
 # The program started, its window focused (it takes the focus as it maps), no notice; adds why not to the
@@ -218,7 +197,7 @@ labwc_session() {
 
 firefox_case() {
   local reasons=""
-  PROGRAM_PID=""
+  PROGRAM_PID="" FOUND=""
   start_page_server firefox.loads || { record labwc-firefox-reloads-on-each-tick " no page server;"; return; }
   install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$DESK_HOME/firefox"
   # A fresh profile that opens the page alone: no welcome tab, no default-browser question.
@@ -243,9 +222,9 @@ firefox_case() {
     reasons+=$(nothing_after_stop)
     reasons+=$(route_reasons "$(($(loads firefox.loads) - 1))")
     loads_timeline firefox.loads >"$WORK/firefox.timeline"
-    grid_check labwc-firefox "$WORK/firefox.timeline" || reasons+=" the reloads left the grid;"
+    judge_timeline "$WORK/firefox.timeline"
   fi
-  record labwc-firefox-reloads-on-each-tick "$reasons" "$(($(loads firefox.loads) - 1)) reloads; $SHOTS/labwc-window.png"
+  record labwc-firefox-reloads-on-each-tick "$reasons" "$(($(loads firefox.loads) - 1)) reloads: $FOUND; $SHOTS/labwc-window.png"
   stop_pids "$PROGRAM_PID" "$browser"
 }
 
@@ -254,7 +233,7 @@ checkkeys_downs() { grep -c 'Key pressed' "$WORK/checkkeys.log"; }
 has_checkkeys_downs() { [ "$(checkkeys_downs)" -ge "$1" ]; }
 checkkeys_case() {
   local reasons="" switched
-  PROGRAM_PID=""
+  PROGRAM_PID="" FOUND=""
   # Each line of the key checker stamped as it comes.
   as_desk_in_background checkkeys.out sh -c "SDL_VIDEODRIVER=wayland WAYLAND_DEBUG=client $CHECKKEYS 2>&1 |
     while IFS= read -r line; do echo \"\$(date +%s%3N) \$line\"; done >/tmp/checkkeys.log"
@@ -268,16 +247,17 @@ checkkeys_case() {
     switched=$(now_ms)
     wait_for $((STARTUP + PRESSES * INTERVAL)) has_checkkeys_downs "$PRESSES" ||
       reasons+=" the key checker saw $(checkkeys_downs) key presses;"
-    STOP_MS=$(now_ms)
+    local stopping
+    stopping=$(now_ms)
     stop_by_button || reasons+=" wtype failed;"
     STOP_MS=$(now_ms)
     reasons+=$(nothing_after_stop)
     # What the checker saw while it had the focus and the run went on: the typer's Alt+Tab lies outside.
-    checkkeys_timeline checkkeys.log | awk -v from="$switched" -v to="$STOP_MS" '$1 > from && $1 < to' >"$WORK/checkkeys.timeline"
+    checkkeys_timeline checkkeys.log | awk -v from="$switched" -v to="$stopping" '$1 > from && $1 < to' >"$WORK/checkkeys.timeline"
     reasons+=$(route_reasons "$(grep -c ' down ' "$WORK/checkkeys.timeline")")
-    grid_check labwc-checkkeys "$WORK/checkkeys.timeline" || reasons+=" the key events left the grid;"
+    judge_timeline "$WORK/checkkeys.timeline"
   fi
-  record labwc-sdl-checkkeys-one-press-per-tick "$reasons" "$(tr '\n' '|' <"$WORK/checkkeys.timeline" 2>/dev/null)"
+  record labwc-sdl-checkkeys-one-press-per-tick "$reasons" "$FOUND"
   stop_pids "$PROGRAM_PID" "$checker"
 }
 
@@ -289,7 +269,7 @@ CHROMIUM=(chromium --no-sandbox --ozone-platform=wayland --user-data-dir="$DESK_
   --no-default-browser-check --password-store=basic)
 cage_session() {
   local reasons=""
-  PROGRAM_PID=""
+  PROGRAM_PID="" FOUND=""
   start_page_server chromium.loads || { record cage-chromium-reloads-on-each-tick " no page server;"; return; }
   step "cage starts headless with Chromium" start_compositor cage -- env WAYLAND_DEBUG=client "${CHROMIUM[@]}" --kiosk "${PAGE}?kiosk" || return
   wait_for "$STARTUP" kiosk_up && wait_for "$STARTUP" window_drawn compositor.log "reload counter" || reasons+=" Chromium did not start ($(grep -v '^\[' "$WORK/compositor.log" | tail -n 3 | tr '\n' ' '));"
@@ -306,11 +286,11 @@ cage_session() {
     # A key left held would go on reloading the page by its repeat.
     local before
     before=$(loads chromium.loads)
-    ! wait_for $((INTERVAL + LATE_MS / 1000)) has_loads chromium.loads $((before + 1)) || reasons+=" Chromium reloaded after the end;"
+    ! wait_for $((INTERVAL + (TIMELINE_LATE_MS + TIMELINE_UP_MS) / 1000)) has_loads chromium.loads $((before + 1)) || reasons+=" Chromium reloaded after the end;"
     loads_timeline chromium.loads >"$WORK/chromium.timeline"
-    grid_check cage-chromium "$WORK/chromium.timeline" || reasons+=" the reloads left the grid;"
+    judge_timeline "$WORK/chromium.timeline"
   fi
-  record cage-chromium-reloads-on-each-tick "$reasons" "$(($(loads chromium.loads) - 1)) reloads; $SHOTS/cage-window.png"
+  record cage-chromium-reloads-on-each-tick "$reasons" "$(($(loads chromium.loads) - 1)) reloads: $FOUND; $SHOTS/cage-window.png"
   stop_pid "$COMPOSITOR_PID"
 }
 
