@@ -18,8 +18,8 @@
 # load of a window is its opening, each later one a reload by F5. Each press must fall on the grid of the
 # start click: at k·N s after it, k = 1, 2, ... in turn (timeline_check, tests/lib/timeline.sh). The route,
 # seen from outside: the program's Wayland wire (WAYLAND_DEBUG) shows its virtual keyboard sending a down
-# and an up for each press; nothing else on the seat can press (no input device, no X display, no portal, the key device closed to the user, the typer
-# gone before the first tick); no notice window shows. wtype types the form; its keymap, which becomes the
+# and an up for each press; nothing else on the seat can press (no input device, no X display, no portal,
+# the key device closed to the user, the typer gone before the first tick); no notice window shows. wtype types the form; its keymap, which becomes the
 # seat's, holds F5 too (typed into the form's button, where it does nothing), so that the program finds the
 # key on whichever keymap it reads. Pictures: build/screenshots/labwc-window.png and cage-window.png (grim).
 # Needs root (chroot), the Debian 13 build (tests/desktops/debian13_build.sh) and, until the root is cached in
