@@ -19,9 +19,9 @@
 # start click: at k·N s after it, k = 1, 2, ... in turn (timeline_check, tests/lib/timeline.sh). The route,
 # seen from outside: the program's Wayland wire (WAYLAND_DEBUG) shows its virtual keyboard sending a down
 # and an up for each press; nothing else on the seat can press (no input device, no X display, no portal,
-# the key device closed to the user, the typer gone before the first tick); no notice window shows. wtype types the form; its keymap, which becomes the
-# seat's, holds F5 too (typed into the form's button, where it does nothing), so that the program finds the
-# key on whichever keymap it reads. Pictures: build/screenshots/labwc-window.png and cage-window.png (grim).
+# the key device closed to the user, the typer gone before the first tick); no notice window shows. wtype
+# types the form; its keymap, which becomes the seat's, holds F5 too (typed into the form's button, where it
+# does nothing), so that the program finds the key on whichever keymap it reads. Pictures: build/screenshots/labwc-window.png and cage-window.png (grim).
 # Needs root (chroot), the Debian 13 build (tests/desktops/debian13_build.sh) and, until the root is cached in
 # /var/cache/timedkey, the package registry.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
