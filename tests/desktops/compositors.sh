@@ -21,7 +21,8 @@
 # and an up for each press; nothing else on the seat can press (no input device, no X display, no portal,
 # the key device closed to the user, the typer gone before the first tick); no notice window shows. wtype
 # types the form; its keymap, which becomes the seat's, holds F5 too (typed into the form's button, where it
-# does nothing), so that the program finds the key on whichever keymap it reads. Pictures: build/screenshots/labwc-window.png and cage-window.png (grim).
+# does nothing), so that the program finds the key on whichever keymap it reads. Pictures:
+# build/screenshots/labwc-window.png and cage-window.png (grim).
 # Needs root (chroot), the Debian 13 build (tests/desktops/debian13_build.sh) and, until the root is cached in
 # /var/cache/timedkey, the package registry.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
@@ -40,6 +41,8 @@ PRESSES=3
 # tolerance (tests/lib/timeline.sh).
 TIMELINE_KIND=desktop
 read -r TIMELINE_LATE_MS TIMELINE_UP_MS <<<"$(timeline_limits "$TIMELINE_KIND")"
+# Seconds after the stop in which a further press would have come: a tick, its tolerance and its up.
+AFTER_STOP=$((INTERVAL + (TIMELINE_LATE_MS + TIMELINE_UP_MS) / 1000))
 PROGRAM=$DEBIAN13_BUILD/timedkey
 CHECKKEYS=/usr/libexec/installed-tests/SDL2/checkkeys
 DESK_UID=1000
@@ -47,13 +50,17 @@ DESK_HOME=/home/desk
 RUNTIME=/run/user/$DESK_UID
 SHOTS=build/screenshots
 
-[ -x "$PROGRAM" ] || { echo "compositors: $PROGRAM is missing; build it first: bash tests/desktops/debian13_build.sh" >&2; exit 2; }
+if [ ! -x "$PROGRAM" ]; then
+  echo "compositors: $PROGRAM is missing; build it first: bash tests/desktops/debian13_build.sh" >&2
+  exit 2
+fi
 start_test compositors
 unset DISPLAY
 ROOT=$WORK/root
 ROOT_BINDS=()
 
-step "a fresh Debian 13 root with labwc, cage and the browsers" new_root "$DEBIAN13" "$ROOT" "${WLROOTS_PACKAGES[@]}" || finish
+step "a fresh Debian 13 root with labwc, cage and the browsers" \
+  new_root "$DEBIAN13" "$ROOT" "${WLROOTS_PACKAGES[@]}" || finish
 cases_started=$SECONDS
 # The compositor's user runs it from the root: a checkout in a private folder is closed to that user.
 install -m 755 "$PROGRAM" "$ROOT/usr/local/bin/timedkey"
@@ -66,7 +73,8 @@ install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$RUNTIME"
 # the root's runtime folder. A change of user clears the signal that the end of the parent sends, so
 # setpriv sets it again.
 as_desk() {
-  in_root "$DEBIAN13" "$ROOT" setpriv --reuid="$DESK_UID" --regid="$DESK_UID" --clear-groups --pdeathsig SIGKILL \
+  in_root "$DEBIAN13" "$ROOT" \
+    setpriv --reuid="$DESK_UID" --regid="$DESK_UID" --clear-groups --pdeathsig SIGKILL \
     env -i LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin HOME="$DESK_HOME" XDG_RUNTIME_DIR="$RUNTIME" \
     WAYLAND_DISPLAY=wayland-0 "$@"
 }
@@ -85,9 +93,11 @@ compositor_up() { [ -S "$ROOT$RUNTIME/wayland-0" ]; }
 # Starts compositor "$@" headless as the user; waits for its socket.
 start_compositor() {
   rm -f "$ROOT$RUNTIME"/wayland-0*
-  as_desk_in_background compositor.log env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "$@"
+  as_desk_in_background compositor.log \
+    env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 "$@"
   COMPOSITOR_PID=$LAST_PID
-  wait_for "$STARTUP" compositor_up || { echo "no compositor: $(tail -n 5 "$WORK/compositor.log" | tr '\n' ' ')"; return 1; }
+  wait_for "$STARTUP" compositor_up ||
+    { echo "no compositor: $(tail -n 5 "$WORK/compositor.log" | tr '\n' ' ')"; return 1; }
 }
 
 # The page server on this machine's loopback, which the root shares; its loads in WORK/$1.
@@ -134,7 +144,8 @@ screenshot() {
 # caller's reasons, and sets FOUND to what it found.
 judge_timeline() {
   local verdict
-  verdict=$(timeline_verdict "$CLICK_MS" "$STOP_MS" "$INTERVAL" F5 "$1") || reasons+=" $(tail -n 1 <<<"$verdict")"
+  verdict=$(timeline_verdict "$CLICK_MS" "$STOP_MS" "$INTERVAL" F5 "$1") ||
+    reasons+=" $(tail -n 1 <<<"$verdict")"
   FOUND=$(head -n 1 <<<"$verdict")
 }
 # The timeline of loads $1: every load after the window's first, a reload, is a press.
@@ -156,7 +167,8 @@ checkkeys_timeline() {
 route_reasons() {
   local downs ups
   downs=$(vk_keys 1) ups=$(vk_keys 0)
-  [ "$downs" -eq "$1" ] && [ "$ups" -eq "$1" ] || echo " the program's virtual keyboard sent $downs downs and $ups ups for $1 presses;"
+  [ "$downs" -eq "$1" ] && [ "$ups" -eq "$1" ] ||
+    echo " the program's virtual keyboard sent $downs downs and $ups ups for $1 presses;"
   no_notice || echo " a notice showed;"
 }
 stop_pid() { stop_pids "$1"; }
@@ -167,7 +179,8 @@ keyboard_entered() { grep -qs 'wl_keyboard#[0-9]*\.enter(' "$WORK/$1"; }
 # mapped later takes the focus from it. (The seat has no keyboard before the program's own: a client started
 # first gets no keyboard focus to wait for.)
 window_drawn() {
-  awk -v title="set_title(\"$2" 'index($0, title) { titled = 1 } titled && /wl_surface#[0-9]+\.commit\(/ { found = 1 }
+  awk -v title="set_title(\"$2" 'index($0, title) { titled = 1 }
+    titled && /wl_surface#[0-9]+\.commit\(/ { found = 1 }
     END { exit !found }' "$WORK/$1" 2>/dev/null
 }
 vk_downs_above() { [ "$(vk_keys 1)" -gt "$1" ]; }
@@ -175,14 +188,15 @@ vk_downs_above() { [ "$(vk_keys 1)" -gt "$1" ]; }
 nothing_after_stop() {
   local downs
   downs=$(vk_keys 1)
-  ! wait_for $((INTERVAL + (TIMELINE_LATE_MS + TIMELINE_UP_MS) / 1000)) vk_downs_above "$downs" ||
+  ! wait_for "$AFTER_STOP" vk_downs_above "$downs" ||
     echo " the program's keyboard pressed again after the stop;"
 }
 # The program started, its window focused (it takes the focus as it maps), no notice; adds why not to the
 # caller's reasons.
 program_ready() {
   start_program || { reasons+=" no program window ($(tail -n 3 "$WORK/program.log" | tr '\n' ' '));"; return; }
-  wait_for "$STARTUP" keyboard_entered program.log || reasons+=" the program's window did not get the keyboard;"
+  wait_for "$STARTUP" keyboard_entered program.log ||
+    reasons+=" the program's window did not get the keyboard;"
   no_notice || reasons+=" a notice showed at start;"
 }
 
@@ -206,9 +220,11 @@ firefox_case() {
     >"$ROOT$DESK_HOME/firefox/user.js"
   chown "$DESK_UID:$DESK_UID" "$ROOT$DESK_HOME/firefox/user.js"
   # Firefox refuses root in a user's session: it runs as the compositor's user.
-  as_desk_in_background firefox.log env MOZ_ENABLE_WAYLAND=1 WAYLAND_DEBUG=client firefox-esr --no-remote --profile "$DESK_HOME/firefox" "$PAGE"
+  as_desk_in_background firefox.log env MOZ_ENABLE_WAYLAND=1 WAYLAND_DEBUG=client \
+    firefox-esr --no-remote --profile "$DESK_HOME/firefox" "$PAGE"
   local browser=$LAST_PID
-  wait_for "$STARTUP" has_loads firefox.loads 1 && wait_for "$STARTUP" window_drawn firefox.log "reload counter" ||
+  wait_for "$STARTUP" has_loads firefox.loads 1 &&
+    wait_for "$STARTUP" window_drawn firefox.log "reload counter" ||
     reasons+=" Firefox did not show the page ($(grep -v '^\[' "$WORK/firefox.log" | tail -n 3 | tr '\n' ' '));"
   [ -n "$reasons" ] || program_ready
   if [ -z "$reasons" ]; then
@@ -224,7 +240,8 @@ firefox_case() {
     loads_timeline firefox.loads >"$WORK/firefox.timeline"
     judge_timeline "$WORK/firefox.timeline"
   fi
-  record labwc-firefox-reloads-on-each-tick "$reasons" "$(($(loads firefox.loads) - 1)) reloads: $FOUND; $SHOTS/labwc-window.png"
+  record labwc-firefox-reloads-on-each-tick "$reasons" \
+    "$(($(loads firefox.loads) - 1)) reloads: $FOUND; $SHOTS/labwc-window.png"
   stop_pids "$PROGRAM_PID" "$browser"
 }
 
@@ -239,7 +256,8 @@ checkkeys_case() {
     while IFS= read -r line; do echo \"\$(date +%s%3N) \$line\"; done >/tmp/checkkeys.log"
   ln -sf "$ROOT/tmp/checkkeys.log" "$WORK/checkkeys.log"
   local checker=$LAST_PID
-  wait_for "$STARTUP" checkkeys_ready || reasons+=" the key checker did not start ($(tail -n 3 "$WORK/checkkeys.out" | tr '\n' ' '));"
+  wait_for "$STARTUP" checkkeys_ready ||
+    reasons+=" the key checker did not start ($(tail -n 3 "$WORK/checkkeys.out" | tr '\n' ' '));"
   [ -n "$reasons" ] || program_ready
   if [ -z "$reasons" ]; then
     fill_in_and_start || reasons+=" wtype failed;"
@@ -253,7 +271,8 @@ checkkeys_case() {
     STOP_MS=$(now_ms)
     reasons+=$(nothing_after_stop)
     # What the checker saw while it had the focus and the run went on: the typer's Alt+Tab lies outside.
-    checkkeys_timeline checkkeys.log | awk -v from="$switched" -v to="$stopping" '$1 > from && $1 < to' >"$WORK/checkkeys.timeline"
+    checkkeys_timeline checkkeys.log | awk -v from="$switched" -v to="$stopping" '$1 > from && $1 < to' \
+      >"$WORK/checkkeys.timeline"
     reasons+=$(route_reasons "$(grep -c ' down ' "$WORK/checkkeys.timeline")")
     judge_timeline "$WORK/checkkeys.timeline"
   fi
@@ -271,13 +290,16 @@ cage_session() {
   local reasons=""
   PROGRAM_PID="" FOUND=""
   start_page_server chromium.loads || { record cage-chromium-reloads-on-each-tick " no page server;"; return; }
-  step "cage starts headless with Chromium" start_compositor cage -- env WAYLAND_DEBUG=client "${CHROMIUM[@]}" --kiosk "${PAGE}?kiosk" || return
-  wait_for "$STARTUP" kiosk_up && wait_for "$STARTUP" window_drawn compositor.log "reload counter" || reasons+=" Chromium did not start ($(grep -v '^\[' "$WORK/compositor.log" | tail -n 3 | tr '\n' ' '));"
+  step "cage starts headless with Chromium" \
+    start_compositor cage -- env WAYLAND_DEBUG=client "${CHROMIUM[@]}" --kiosk "${PAGE}?kiosk" || return
+  wait_for "$STARTUP" kiosk_up && wait_for "$STARTUP" window_drawn compositor.log "reload counter" ||
+    reasons+=" Chromium did not start ($(grep -v '^\[' "$WORK/compositor.log" | tail -n 3 | tr '\n' ' '));"
   [ -n "$reasons" ] || program_ready
   if [ -z "$reasons" ]; then
     fill_in_and_start || reasons+=" wtype failed;"
     screenshot cage-window.png || reasons+=" grim took no screenshot;"
-    as_desk "${CHROMIUM[@]}" --new-window "$PAGE" >"$WORK/chromium-window.log" 2>&1 || reasons+=" Chromium opened no window;"
+    as_desk "${CHROMIUM[@]}" --new-window "$PAGE" >"$WORK/chromium-window.log" 2>&1 ||
+      reasons+=" Chromium opened no window;"
     wait_for $((STARTUP + PRESSES * INTERVAL)) has_loads chromium.loads $((PRESSES + 1)) ||
       reasons+=" Chromium loaded the page $(loads chromium.loads) times;"
     reasons+=$(route_reasons "$(($(loads chromium.loads) - 1))")
@@ -286,11 +308,13 @@ cage_session() {
     # A key left held would go on reloading the page by its repeat.
     local before
     before=$(loads chromium.loads)
-    ! wait_for $((INTERVAL + (TIMELINE_LATE_MS + TIMELINE_UP_MS) / 1000)) has_loads chromium.loads $((before + 1)) || reasons+=" Chromium reloaded after the end;"
+    ! wait_for "$AFTER_STOP" has_loads chromium.loads $((before + 1)) ||
+      reasons+=" Chromium reloaded after the end;"
     loads_timeline chromium.loads >"$WORK/chromium.timeline"
     judge_timeline "$WORK/chromium.timeline"
   fi
-  record cage-chromium-reloads-on-each-tick "$reasons" "$(($(loads chromium.loads) - 1)) reloads: $FOUND; $SHOTS/cage-window.png"
+  record cage-chromium-reloads-on-each-tick "$reasons" \
+    "$(($(loads chromium.loads) - 1)) reloads: $FOUND; $SHOTS/cage-window.png"
   stop_pid "$COMPOSITOR_PID"
 }
 
