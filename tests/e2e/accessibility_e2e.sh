@@ -3,36 +3,25 @@
 # say, the website line a link that opens the website, the keyboard's order through the controls unchanged.
 # shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -euo pipefail
-# A session bus of the test's own, which the accessibility bus then joins.
-if [ -z "${TIMEDKEY_ACCESSIBILITY_BUS:-}" ]; then
-  exec dbus-run-session -- env TIMEDKEY_ACCESSIBILITY_BUS=1 bash "$0" "$@"
-fi
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
+# A session bus of the test's own, which the accessibility bus then joins.
+in_own_session_bus "$0" "$@"
 cd "$(dirname "$0")/../.."
 start_linux_test accessibility-e2e "$LINUX_PROGRAM"
 
-# The system's python3 has pyatspi; another one first on PATH may not.
-ATSPI=(/usr/bin/python3 tests/e2e/atspi_window.py)
 ADDRESS=$(sed -n 's/^TIMEDKEY_WEBSITE_ADDRESS:[A-Z]*=//p' build/linux/CMakeCache.txt)
 LINK_TEXT="到橙枫纸鸢官网下载更多好用软件"
 OPENED="$WORK/opened.txt"
 has_lines() { [ -s "$1" ]; }
-bus_up() { dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; }
 # Whether the object with the keyboard focus has role $1 and name $2; FOCUS is "role|name" of what has it.
 focus_on() {
   FOCUS=$("${ATSPI[@]}" focused 2>/dev/null || true)
   [ "$FOCUS" = "$1|$2" ]
 }
 
-if ! [ -x /usr/libexec/at-spi-bus-launcher ] || ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
-  fail "accessibility bus" "AT-SPI is not installed (Debian packages at-spi2-core and python3-pyatspi)"
-  finish
-fi
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-PIDS+=("$!")
-if ! wait_for 10 bus_up; then
-  fail "accessibility bus" "at-spi-bus-launcher did not answer within 10 s"
+if ! start_accessibility_bus; then
+  fail "accessibility bus" "$REASON"
   finish
 fi
 

@@ -2,11 +2,13 @@
 # Starts the real Linux timedkey on a headless Wayland compositor (weston) with no X display and checks, from
 # the compositor's own scene graph, that its window appears natively on Wayland with exactly one notice
 # where keys cannot reach every program, and with a frame of its own: weston offers no xdg-decoration, so the
-# program draws its title bar (with the close button) around its client area.
+# program draws its title bar (with the close button) around its client area. What each notice says is read
+# over AT-SPI, as a screen reader reads it: a forced route's notice names the route the user forced.
 # shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
+in_own_session_bus "$0" "$@"
 cd "$(dirname "$0")/../.." || exit 2
 
 PROGRAM=$LINUX_PROGRAM
@@ -26,6 +28,11 @@ chmod 700 "$WORK"
 export XDG_RUNTIME_DIR=$WORK WAYLAND_DISPLAY=timedkey-e2e
 # The program must find Wayland by itself, and no X display may stand in for it.
 unset DISPLAY QT_QPA_PLATFORM XDG_SESSION_TYPE TIMEDKEY_KEY_ROUTE
+
+if ! start_accessibility_bus; then
+  fail "accessibility bus" "$REASON"
+  finish
+fi
 
 # --debug offers the scene graph: every view with its role, client PID and title, as the compositor sees it.
 weston --backend=headless-backend.so --socket="$WAYLAND_DISPLAY" --debug --log="$WORK/weston.log" 2>/dev/null &
@@ -55,11 +62,15 @@ windows_shown() { [ "$(toplevels "$1" "$TITLE")" -ge 1 ] && [ "$(toplevels "$1" 
 # The key device decides whether a notice belongs: none where the program can create its virtual keyboard.
 uinput_usable() { [ -w /dev/uinput ] && : 2>/dev/null >/dev/uinput; }
 
-# Runs one case: the program with the environment "${@:2}", expecting its window and $1 notices.
+# The notices' texts, as AT-SPI shows them.
+notices_say() { NOTICES=$("${ATSPI[@]}" notices 2>/dev/null | tr "\n" " ") && [[ "$NOTICES" == *"$1"* ]]; }
+
+# Runs one case $1: the program with the environment "${@:4}", expecting its window and $2 notices, which
+# say $3.
 run_case() {
-  local name=$1 notices=$2 pid main boxes
-  shift 2
-  env "$@" "$PROGRAM" >"$WORK/$name.out" 2>&1 &
+  local name=$1 notices=$2 says=$3 pid main boxes
+  shift 3
+  env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@" "$PROGRAM" >"$WORK/$name.out" 2>&1 &
   pid=$!
   PIDS+=("$pid")
   wait_for "$STARTUP" windows_shown "$pid" "$notices"
@@ -72,9 +83,12 @@ run_case() {
   gone "$pid" && reasons+=" the program exited ($(tr '\n' ' ' <"$WORK/$name.out"));"
   [ "$main" = 1 ] || reasons+=" $main main windows on Wayland;"
   [ "$boxes" = "$notices" ] || reasons+=" $boxes notices, expected $notices;"
+  NOTICES=""
+  [ "$notices" = 0 ] || wait_for 10 notices_say "$says" ||
+    reasons+=" the notice does not say \"$says\" (it says \"$NOTICES\");"
   [ "$client_w" -gt 0 ] && [ "$surface_h" -ge $((client_h + TITLE_BAR_MIN)) ] && [ "$surface_w" -gt "$client_w" ] ||
     reasons+=" the window has no frame of its own (surface ${surface_w}x${surface_h}, client area ${client_w}x${client_h});"
-  record "$name" "$reasons" "main windows: $main, notices: $boxes, key device usable: $usable, surface ${surface_w}x${surface_h} around a client area of ${client_w}x${client_h}"
+  record "$name" "$reasons" "main windows: $main, notices: $boxes${NOTICES:+ (\"$NOTICES\")}, key device usable: $usable, surface ${surface_w}x${surface_h} around a client area of ${client_w}x${client_h}"
   stop_pids "$pid"
 }
 
@@ -85,10 +99,11 @@ if uinput_usable; then
   expected=0
 fi
 
-# Each case records its own verdict: name, expected notices, the program's environment.
-run_case wayland-session "$expected"
-# A forced route that cannot be opened (no X display here) gives the notice and no crash; the trace says
-# which route was chosen.
-run_case forced-xtest-without-x 1 TIMEDKEY_KEY_ROUTE=xtest TIMEDKEY_TRACE=1
+# Each case records its own verdict: name, expected notices and what they say, the program's environment.
+# Unforced, the notice says that weston offers no way for keys.
+run_case wayland-session "$expected" "没有可用的虚拟键盘"
+# A forced route that cannot be opened (no X display here) gives the notice and no crash; the notice names
+# the forced route, which the unforced program does not, and the trace says which route was chosen.
+run_case forced-xtest-without-x 1 "TIMEDKEY_KEY_ROUTE=xtest，但没有 X 显示" TIMEDKEY_KEY_ROUTE=xtest TIMEDKEY_TRACE=1
 check forced-xtest-trace grep -q '^timedkey: route chosen: none, with a notice to the user$' "$WORK/forced-xtest-without-x.out"
 finish

@@ -14,6 +14,7 @@
 #   press_stop.sh  start_stopped_in_press: the program under gdb, stopped inside a key press to be killed
 #   sway.sh     start_headless_sway, and sway_has_input / sway_has_window / focus_in_sway in any sway
 #   guest_servers.sh  udevd, Xorg and sway for the uinput tests in the virtual machine
+#   accessibility.sh  in_own_session_bus, start_accessibility_bus, ATSPI: the windows as AT-SPI shows them
 # shellcheck shell=bash
 
 TESTS_LIB=$(CDPATH="" cd -- "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -35,3 +36,5 @@ source "$TESTS_LIB/timeline.sh"
 source "$TESTS_LIB/press_stop.sh"
 # shellcheck source=tests/lib/sway.sh
 source "$TESTS_LIB/sway.sh"
+# shellcheck source=tests/lib/accessibility.sh
+source "$TESTS_LIB/accessibility.sh"

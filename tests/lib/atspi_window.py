@@ -1,23 +1,25 @@
-# The timedkey window as a screen reader reads it over AT-SPI; run by tests/e2e/accessibility_e2e.sh.
+# The timedkey windows as a screen reader reads them over AT-SPI; run through tests/lib/accessibility.sh.
 #   atspi_window.py found             succeeds once the program's window is on the AT-SPI bus
 #   atspi_window.py tree              the window's tree, one object a line (the key box's rows counted)
 #   atspi_window.py controls          "role|name|labelled-by names|action names" for each object
 #   atspi_window.py focused           "role|name" of the outermost object with the keyboard focus (the key
 #                                     box's edit field has it too)
 #   atspi_window.py act NAME ACTION   does the action of the object of that name
+#   atspi_window.py notices           the text of each notice the program shows, one a line
 # Runs on the system's python3, which has pyatspi (python3-pyatspi).
 import sys
 
 import pyatspi
 
 
-def window():
+def top_levels():
     for application in pyatspi.Registry.getDesktop(0):
         if application is not None and application.name == "timedkey":
-            for child in application:
-                if child is not None and child.getRoleName() == "filler":
-                    return child
-    return None
+            yield from (child for child in application if child is not None)
+
+
+def window():
+    return next((child for child in top_levels() if child.getRoleName() == "filler"), None)
 
 
 def objects(node):
@@ -60,10 +62,15 @@ def print_tree(node, depth=0):
 
 
 def main():
+    command = sys.argv[1]
+    if command == "notices":
+        for notice in top_levels():
+            if notice.getRoleName() == "alert":
+                print(" ".join(node.name for node in objects(notice) if node.getRoleName() == "label"))
+        return 0
     top = window()
     if top is None:
         return 1
-    command = sys.argv[1]
     if command == "tree":
         print_tree(top)
     elif command == "controls":
