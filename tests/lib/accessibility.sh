@@ -3,7 +3,7 @@
 #   start_accessibility_bus            starts the accessibility bus on it; fails with a reason in REASON
 #   ATSPI                              the reader: "${ATSPI[@]}" COMMAND (see atspi_window.py); programs
 #                                      started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 show on it
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2034 # ATSPI and REASON are read by the scripts that source this
 
 in_own_session_bus() {
   [ -z "${TIMEDKEY_ACCESSIBILITY_BUS:-}" ] || return 0
