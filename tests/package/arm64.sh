@@ -38,7 +38,7 @@ lintian_clean() {
   grep . <<<"$output" | sed 's/^/  lintian: /'
   return "$status"
 }
-paths_of() { dpkg-deb -c "$1" | awk '{ sub(/^\./, "", $6); print $6 }' | sort; }
+paths_of() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort; }
 # Package $1 has the files and the fields Depends, Recommends and Suggests of package $2.
 same_as_amd64() {
   local field differs=""
@@ -65,7 +65,7 @@ for_arm64() {
 presses_on_ticks() {
   local events gaps first
   events=$(events_of 1 | sed 's/press F5 [0-9]*|release F5 [0-9]*|//g')
-  [ -z "$events" ] || { echo "  not an F5 press with its release: $events"; return 1; }
+  [ -z "$events" ] || { echo "  not each an F5 press with its release: $(events_of 1 | cut -c 1-300)"; return 1; }
   gaps=$(press_gaps 1)
   first=$(awk -v click="$START_CLICK_MS" '$2 == "press" { printf "%d", $1 - click; exit }' "$LOG")
   echo "  $(press_timing "$LOG" press "$START_CLICK_MS" "$INTERVAL"); from the start click: $first ${gaps}ms"
