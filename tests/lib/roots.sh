@@ -47,7 +47,7 @@ BUILD_PACKAGES=(
 
 # Makes this machine run programs of Debian architecture $1 (arm64) through qemu-user-static, for every
 # process, chroots included: binfmt_misc mounted and qemu's entry for it enabled. A change to the whole
-# machine, which a fresh one needs once; nothing where it is done.
+# machine, which a fresh one needs once; nothing where it is done already.
 emulate_architecture() {
   local qemu
   case $1 in
@@ -81,7 +81,8 @@ cached_root_tar() {
     flock 9
     [ ! -s "$tar" ] || exit 0
     IFS=,
-    mmdebstrap --quiet --variant=apt "${arch[@]}" --format=tar --include="${packages[*]}" "$release" "$tar.new" >&2 ||
+    mmdebstrap --quiet --variant=apt "${arch[@]}" --format=tar --include="${packages[*]}" "$release" \
+      "$tar.new" >&2 ||
       { rm -f "$tar.new"; exit 1; }
     mv "$tar.new" "$tar"
   ) 9>"$tar.lock" || return 1
@@ -119,8 +120,8 @@ new_root() {
 remove_root() { rm -rf --one-file-system "$1"; }
 
 # Runs "${@:3}" as root in root $2 of release $1, in private mount and process namespaces: /proc, /sys, /dev,
-# the X display's socket and apt's package cache of the release (and of ROOT_ARCH, where set) are bound in, and ROOT_BINDS (pairs
-# "outside:inside", read-only) and ROOT_WRITABLE_BINDS (the same, writable) too. Ending this process ends
+# the X display's socket and apt's package cache of the release (and of ROOT_ARCH, where set) are bound in,
+# and ROOT_BINDS (pairs "outside:inside", read-only) and ROOT_WRITABLE_BINDS (the same, writable) too. Ending this process ends
 # every process it started in the root. The environment is a login's: only DISPLAY comes along. In a subshell (run in the background, say) the subshell
 # becomes the namespaces' keeper, so that its process id is the one to end.
 in_root() {
