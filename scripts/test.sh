@@ -10,6 +10,11 @@ TIMES=("$SECONDS setup")
 # The Debian roots of the later groups are made meanwhile (minutes each on a new machine, mostly downloads).
 # A group that finds a root missing waits for this job, and shows its log where the job did not make it.
 roots_log=$(mktemp "${TMPDIR:-/tmp}/timedkey-roots.XXXXXX")
+# The arm64 package is built under emulation meanwhile too (its root made first, beside the others rather than
+# after them), at a lower priority than the timed tests in front: minutes of compiling, mostly hidden.
+arm64_log=$(mktemp "${TMPDIR:-/tmp}/timedkey-arm64.XXXXXX")
+nice -n 10 bash tests/package/arm64_build.sh >"$arm64_log" 2>&1 &
+arm64_job=$!
 bash tests/desktops/cache_roots.sh >"$roots_log" 2>&1 &
 export TIMEDKEY_ROOTS_JOB_PID=$! TIMEDKEY_ROOTS_JOB_LOG=$roots_log
 # shellcheck source=tests/lib/wine.sh
@@ -75,6 +80,17 @@ run bash tests/desktops/kde_keys.sh
 run bash tests/desktops/compositors.sh
 # The packages installed, run and purged in bare roots of each release (the Debian 13 build's on Debian 13).
 run bash tests/package/install.sh
+# The arm64 package (Raspberry Pi OS): its build and unit tests under emulation, from the job above; then its
+# checks, and its program, installed in an arm64 root, pressing into a receiver.
+# shellcheck disable=SC2317 # run calls it
+arm64_built() {
+  local status=0
+  wait "$arm64_job" || status=$?
+  sed 's/^/  /' "$arm64_log"
+  return "$status"
+}
+run arm64_built
+run bash tests/package/arm64.sh
 # The last group that needs a root is done: the roots job has ended, and made every root.
 # shellcheck disable=SC2317 # run calls it
 roots_job_made_every_root() { wait "$TIMEDKEY_ROOTS_JOB_PID" || { sed 's/^/  /' "$roots_log"; return 1; }; }

@@ -2,7 +2,9 @@
 # groups that need root (tests/newcomer, tests/package, tests/desktops). Source after harness.sh.
 #
 #   RELEASES, for_each_release CASE [CODENAME...]  the Debian releases users have, a case run for each
-#   cached_root_tar RELEASE [PACKAGE...]  the cached tar of a root (made once; the background job awaited)
+#   cached_root_tar RELEASE [PACKAGE...]  the cached tar of a root (made once; the background job awaited);
+#                                        ROOT_ARCH=arm64 before it (or new_root) for a root of that architecture
+#   BUILD_PACKAGES                       what building the checkout with its tests and packages takes
 #   new_root / remove_root               a fresh root unpacked from it, and its removal
 #   in_root / join_root                  a command inside a root, in its own namespaces or in a running one's
 #   step, tag_lines                      a case's step that later ones need; lines named after a release
@@ -35,15 +37,43 @@ for_each_release() {
   done
 }
 
+# What building the checkout with the linux preset, its tests and its packages takes on either release: the
+# README's run set without its run-time extras, GoogleTest, and dpkg-dev and file (the package's library
+# dependencies).
+BUILD_PACKAGES=(
+  cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev
+  libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev googletest dpkg-dev file
+)
+
+# Makes this machine run programs of Debian architecture $1 (arm64) through qemu-user-static, for every
+# process, chroots included: binfmt_misc mounted and qemu's entry for it enabled. A change to the whole
+# machine, which a fresh one needs once; nothing where it is done already.
+emulate_architecture() {
+  local qemu
+  case $1 in
+  arm64) qemu='qemu-aarch64' ;;
+  *) echo "no emulator known for architecture $1" >&2; return 1 ;;
+  esac
+  [ -e /proc/sys/fs/binfmt_misc/register ] ||
+    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc || return 1
+  [ "$(head -n 1 /proc/sys/fs/binfmt_misc/$qemu 2>/dev/null)" = enabled ] || update-binfmts --enable "$qemu" ||
+    { echo "cannot enable $qemu (qemu-user-static and binfmt-support installed?)" >&2; return 1; }
+}
+
 # Makes the cached tar of release $1, with the packages "${@:2}" (no recommends) besides the bare ones,
 # unless it is there; prints its path. A root with packages is named after a short hash of their list, so
-# that a changed list makes a new tar and never takes a stale one. One maker per tar: a run that finds
-# another one making it (the test command makes every root early, in the background) waits for it.
+# that a changed list makes a new tar and never takes a stale one; one of another architecture (ROOT_ARCH,
+# run under emulation) after that too. One maker per tar: a run that finds another one making it (the test
+# command makes every root early, in the background) waits for it.
 cached_root_tar() {
-  local release=$1 name=$1
+  local release=$1 name=$1 arch=()
   shift
   local packages=(ca-certificates "$@")
   [ $# -eq 0 ] || name+=-$(printf '%s\n' "$@" | sort -u | sha256sum | cut -c 1-12)
+  if [ -n "${ROOT_ARCH:-}" ]; then
+    emulate_architecture "$ROOT_ARCH" || return 1
+    name+=-$ROOT_ARCH arch=(--arch="$ROOT_ARCH")
+  fi
   local tar=$ROOTS_CACHE/roots/$name.tar
   mkdir -p "$ROOTS_CACHE/roots"
   [ -s "$tar" ] || await_roots_job "$name" "$tar"
@@ -51,7 +81,8 @@ cached_root_tar() {
     flock 9
     [ ! -s "$tar" ] || exit 0
     IFS=,
-    mmdebstrap --quiet --variant=apt --format=tar --include="${packages[*]}" "$release" "$tar.new" >&2 ||
+    mmdebstrap --quiet --variant=apt "${arch[@]}" --format=tar --include="${packages[*]}" "$release" \
+      "$tar.new" >&2 ||
       { rm -f "$tar.new"; exit 1; }
     mv "$tar.new" "$tar"
   ) 9>"$tar.lock" || return 1
@@ -80,7 +111,7 @@ new_root() {
   tar=$(cached_root_tar "$1" "${@:3}") || return 1
   mkdir -p "$2" && tar -xf "$tar" -C "$2" || return 1
   cp /etc/resolv.conf "$2/etc/resolv.conf"
-  mkdir -p "$2/tmp/.X11-unix" "$ROOTS_CACHE/apt/$1"
+  mkdir -p "$2/tmp/.X11-unix" "$ROOTS_CACHE/apt/$1${ROOT_ARCH:+-$ROOT_ARCH}"
   # The root is thrown away: dpkg need not sync every file it unpacks.
   echo force-unsafe-io >"$2/etc/dpkg/dpkg.cfg.d/timedkey-test-unsafe-io"
 }
@@ -89,8 +120,8 @@ new_root() {
 remove_root() { rm -rf --one-file-system "$1"; }
 
 # Runs "${@:3}" as root in root $2 of release $1, in private mount and process namespaces: /proc, /sys, /dev,
-# the X display's socket and apt's package cache of the release are bound in, and ROOT_BINDS (pairs
-# "outside:inside", read-only) and ROOT_WRITABLE_BINDS (the same, writable) too. Ending this process ends
+# the X display's socket and apt's package cache of the release (and of ROOT_ARCH, where set) are bound in,
+# and ROOT_BINDS (pairs "outside:inside", read-only) and ROOT_WRITABLE_BINDS (the same, writable) too. Ending this process ends
 # every process it started in the root. The environment is a login's: only DISPLAY comes along. In a subshell (run in the background, say) the subshell
 # becomes the namespaces' keeper, so that its process id is the one to end.
 in_root() {
@@ -116,7 +147,7 @@ in_root() {
     done
     exec chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb DISPLAY="${DISPLAY:-}" \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
-  ' in_root "$root" "$ROOTS_CACHE/apt/$release" "${ROOT_BINDS[*]}" "${ROOT_WRITABLE_BINDS[*]}" "$@")
+  ' in_root "$root" "$ROOTS_CACHE/apt/$release${ROOT_ARCH:+-$ROOT_ARCH}" "${ROOT_BINDS[*]}" "${ROOT_WRITABLE_BINDS[*]}" "$@")
   if [ "$BASHPID" != "$$" ]; then exec "${enter[@]}"; fi
   "${enter[@]}"
 }
@@ -152,27 +183,28 @@ window_or_gone() {
   [ -n "$PROGRAM_WINDOW" ] || gone "$1"
 }
 
-# As a user: waits up to $2 seconds for the program's window (started by process $1), sets interval 1 and the
-# F5 entry, starts, and gives the focus to a receiver of the test's own (binary RECEIVER, log $3); succeeds
-# once the receiver has recorded two presses of F5 on the run's timeline, from XTest. Says why not on failure.
+# As a user: waits up to $2 seconds for the program's window (started by process $1), sets interval $4 (1
+# unless given) and the F5 entry, starts (at epoch ms START_CLICK_MS), and gives the focus to a receiver of the
+# test's own (binary RECEIVER, log $3, window RECEIVER_WINDOW); succeeds once the receiver has recorded two
+# presses of F5 on the run's timeline, from XTest. Says why not on failure.
 press_into_receiver() {
-  local receiver_window click sources reasons
+  local interval=${4:-1} sources reasons
   LOG=$3
   : >"$LOG"
   "$RECEIVER" "$LOG" "receiver $$ ${3##*/}" &
   PIDS+=("$!")
   wait_for "$2" window_or_gone "$1"
   [ -n "$PROGRAM_WINDOW" ] || { echo "no window appeared"; return 1; }
-  receiver_window=$(await_window 60 --onlyvisible --name "^receiver $$ ${3##*/}\$") || { echo "no receiver"; return 1; }
-  fill_in_run "$PROGRAM_WINDOW" 1 type 'F5=0x74;'
-  click=$(now_ms)
+  RECEIVER_WINDOW=$(await_window 60 --onlyvisible --name "^receiver $$ ${3##*/}\$") || { echo "no receiver"; return 1; }
+  fill_in_run "$PROGRAM_WINDOW" "$interval" type 'F5=0x74;'
+  START_CLICK_MS=$(now_ms)
   xdotool key space
-  xdotool windowfocus --sync "$receiver_window"
-  wait_for 60 at_least_lines ' release F5 ' 2 || { echo "receiver log: $(tr '\n' '|' <"$LOG")"; return 1; }
+  xdotool windowfocus --sync "$RECEIVER_WINDOW"
+  wait_for $((60 + 2 * interval)) at_least_lines ' release F5 ' 2 || { echo "receiver log: $(tr '\n' '|' <"$LOG")"; return 1; }
   # Two presses on their ticks, each a down and its up, through XTest: the route X gives an unforced run.
   reasons=""
-  timeline_reasons "$click" "" 1 F5 "$(receiver_timeline "$LOG")"
-  sources=$(receiver_sources "$LOG" "$click" | paste -sd '|')
+  timeline_reasons "$START_CLICK_MS" "" "$interval" F5 "$(receiver_timeline "$LOG")"
+  sources=$(receiver_sources "$LOG" "$START_CLICK_MS" | paste -sd '|')
   [ "$sources" = "Virtual core XTEST keyboard" ] || reasons+=" the keys came from \"$sources\";"
   [ -z "$reasons" ] || { echo "$reasons (receiver log: $(head -n 12 "$LOG" | tr '\n' '|'))"; return 1; }
 }
