@@ -23,8 +23,9 @@ test_packages=(
   clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream faketime zip unzip
   qemu-system-x86 busybox-static cpio zstd
-  # Bare Debian roots, where the newcomer's commands and the package are tried as users start.
-  mmdebstrap
+  # Bare Debian roots, where the newcomer's commands and the package are tried as users start; python3
+  # serves the page that the compositors' browsers in a root reload.
+  mmdebstrap python3
   # Wayland and the kernel's key device: weston, sway, Xorg with libinput and udev for their tests; the
   # module loader for the package's install scripts in the test guest.
   weston sway seatd xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput udev strace kmod

@@ -70,6 +70,9 @@ run bash tests/newcomer/newcomer.sh
 run bash tests/desktops/debian13_build.sh
 run bash tests/desktops/gnome_keys.sh
 run bash tests/desktops/kde_keys.sh
+# labwc and cage, the wlroots compositors people run, headless in a Debian 13 root: the program takes the
+# virtual keyboard, and Firefox, Chromium and SDL's key checker read its F5 back.
+run bash tests/desktops/compositors.sh
 # The packages installed, run and purged in bare roots of each release (the Debian 13 build's on Debian 13).
 run bash tests/package/install.sh
 # The last group that needs a root is done: the roots job has ended, and made every root.

@@ -17,8 +17,9 @@ done
 
 PROGRAM=$LINUX_PROGRAM
 RECEIVER=$LINUX_RECEIVER
-# Memory that may come and go without being a leak: allocator pools, font and glyph caches.
-RSS_NOISE_KB=2048
+# Memory that may come and go without being a leak, once 20 presses have filled start-up's caches: the
+# allocator's pools. Here the resident size did not move at all over the next 40 presses (36232 kB).
+RSS_NOISE_KB=256
 start_linux_test soak
 LOG="$WORK/receiver.log"
 : >"$LOG"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes every Debian root the tests unpack, where the cache lacks it: the bare ones of each release and the
-# desktops' Debian 13 ones. The test command starts this first, in the background, so that the roots are made
-# while the builds and the other tests run; a test that needs a root still being made waits for it.
+# desktops' Debian 13 ones (GNOME's, KDE's, the wlroots compositors'). The test command starts this first, in
+# the background, so that the roots are made while the builds and the other tests run; a test that needs a
+# root still being made waits for it.
 #
 #   bash tests/desktops/cache_roots.sh
 set -uo pipefail
@@ -14,4 +15,5 @@ for release in "${RELEASES[@]}"; do
 done
 cached_root_tar "$DEBIAN13" "${GNOME_PACKAGES[@]}" || status=1
 cached_root_tar "$DEBIAN13" "${KDE_PACKAGES[@]}" || status=1
+cached_root_tar "$DEBIAN13" "${WLROOTS_PACKAGES[@]}" || status=1
 exit "$status"

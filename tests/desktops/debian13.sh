@@ -29,6 +29,13 @@ GNOME_PACKAGES=(
 KDE_PACKAGES=(kwin-wayland kwin-common xdg-desktop-portal xdg-desktop-portal-kde pipewire dbus-user-session
   plasma-workspace qml6-module-org-kde-kirigami konsole kwrite
   libglib2.0-bin libgl1-mesa-dri libegl-mesa0 qt6-wayland qt6-qpa-plugins xdotool fonts-wqy-microhei)
+# The wlroots compositors people run, labwc (Raspberry Pi OS's desktop) and cage (kiosks), and what they
+# point the program at: Chromium and Firefox ESR reloading a page (python3 serves it), SDL's key checker; the
+# program's own libraries, wtype to fill in its form and switch windows, grim for the pictures.
+# shellcheck disable=SC2034 # read by compositors.sh and cache_roots.sh
+WLROOTS_PACKAGES=(labwc cage chromium firefox-esr libsdl2-tests python3 wtype grim
+  libqt6widgets6 qt6-wayland qt6-qpa-plugins libei1 libportal1 libxtst6 libxkbcommon-x11-0
+  libgl1-mesa-dri libegl-mesa0 fonts-wqy-microhei)
 DEBIAN13=trixie
 # The Debian 13 build of the checkout, beside the machine's own (build/linux).
 # shellcheck disable=SC2034 # read by debian13_build.sh and gnome_keys.sh

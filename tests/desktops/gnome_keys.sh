@@ -39,7 +39,7 @@ cd "$(dirname "$0")/../.." || exit 2
 
 # Seconds for a server, a window or the typer; the machine is shared and loaded.
 STARTUP=60
-# Every fifth tick: the presses' gap tells N from one tick (gaps_match_interval).
+# Every fifth tick: time for the application to take the focus before the first.
 INTERVAL=5
 # The program's entry presses the key that types "z".
 ENTRY='z=90;'
@@ -308,13 +308,19 @@ start_xterm() {
 }
 # As a person: interval $1, the entry, the start button; then program $2 (start_console, start_xterm) shows,
 # takes the focus and runs cat into file $3.
+# The typer stamps the start as it has typed it: CLICK, for the timeline (type_keys returns a look at its
+# output later). The file's letters are stamped as they appear (in $3.stamps of WORK).
 start_run_into() {
   type_keys ctrl+a "$1" Tab "$ENTRY" Tab space || return 1
+  CLICK=$(grep 'typed space$' "$WORK/typer.out" | tail -n 1 | cut -d ' ' -f 1)
   "$2" "$3"
   PIDS+=("$APP_PID")
-  wait_for "$STARTUP" "$APP_FOCUSED" && wait_for "$STARTUP" test -e "$ROOT$DESK_HOME/$3"
+  wait_for "$STARTUP" "$APP_FOCUSED" && wait_for "$STARTUP" test -e "$ROOT$DESK_HOME/$3" || return 1
+  stamp_characters "$ROOT$DESK_HOME/$3" "$WORK/$3.stamps" &
+  PIDS+=("$!")
 }
-# The first two presses into file $1 typed "zz", N s apart; adds to the caller's reasons, sets GAP (ms).
+# The first two presses into file $1 typed "zz", at ticks N and 2N after the start (the timeline); adds to
+# the caller's reasons, sets GAP (ms).
 presses_at_ticks() {
   local first
   GAP=""
@@ -323,7 +329,7 @@ presses_at_ticks() {
   wait_for $((2 * INTERVAL + 3)) chars_at_least "$1" 2 || reasons+=" one press only;"
   GAP=$(((${EPOCHREALTIME/[.,]/} - first) / 1000))
   [ "$(text_of "$1")" = zz ] || reasons+=" $1 holds: $(text_of "$1");"
-  gaps_match_interval "$GAP" "$INTERVAL" || reasons+=" presses ${GAP}ms apart, expected $((INTERVAL * 1000));"
+  TIMELINE_KIND=desktop timeline_reasons "$CLICK" "" "$INTERVAL" z "$WORK/$1.stamps"
 }
 # Inside the next press into file $1: gdb stops the program as it is about to send that press's key-up
 # through libei, whose key-down it has sent (libei writes each event as it comes: no message carries both),

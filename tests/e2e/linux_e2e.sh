@@ -89,7 +89,7 @@ run_case() {
     report "$name" "$(tail -n +2 <<<"$result") (log: $(head -n 12 "$LOG" | tr '\n' '|'))"
     return
   fi
-  if [ -n "$KEY_DEVICE" ] && ! result+=$(check_device_log "$WORK/$name.evdev"); then
+  if [ "$source" = "$KEY_DEVICE" ] && ! result+=$(check_device_log "$WORK/$name.evdev"); then
     report "$name" "$result (device: $(tr '\n' '|' <"$WORK/$name.evdev"))"
     return
   fi
@@ -138,6 +138,39 @@ check xtest-trace-press grep -Eq -e '^timedkey: key 0x74 up: key code [0-9]+ via
 not_traced() { ! grep -q '^timedkey: ' "$1"; }
 check untraced-run-is-silent not_traced "$WORK/F5.out"
 
+# Here, where X's own choice is XTest, the forcing shows only as a route other than XTest: uinput forced
+# where the key device cannot be opened gives its notice, and no key goes out, over two ticks.
+forced_unavailable_case() {
+  local name=F5-route-uinput-forced-without-device program_window receiver_window box click reasons=""
+  LOG="$WORK/$name.log"
+  : >"$LOG"
+  TIMEDKEY_KEY_ROUTE=uinput "$PROGRAM" >"$WORK/$name.out" 2>&1 &
+  PROGRAM_PID=$!
+  PIDS+=("$PROGRAM_PID")
+  "$RECEIVER" "$LOG" "key receiver $$ $name" &
+  PIDS+=("$!")
+  if ! program_window=$(await_window "$STARTUP" --onlyvisible --pid "$PROGRAM_PID" --name "^${TITLE}\$") ||
+    ! receiver_window=$(await_window "$STARTUP" --onlyvisible --name "^key receiver $$ $name\$"); then
+    report "$name" "a window did not appear"
+    return
+  fi
+  if box=$(await_window 10 --onlyvisible --pid "$PROGRAM_PID" --name "^$BOX_TITLE\$"); then
+    xdotool windowfocus --sync "$box" key Return
+  else
+    reasons+=" no notice;"
+  fi
+  fill_in_run "$program_window" 1 type "$F5_ENTRY"
+  click=$(now_ms)
+  xdotool key space
+  xdotool windowfocus --sync "$receiver_window"
+  ! wait_for 2.5 at_least_lines ' press' 1 ||
+    reasons+=" keys went out from \"$(receiver_sources "$LOG" "$click" | paste -sd '|')\": the forcing was not taken;"
+  if [ -n "$reasons" ]; then report "$name" "${reasons# }"; return; fi
+  pass "$name" "the notice, and no key in two ticks"
+  stop_processes
+}
+[ -n "$KEY_DEVICE" ] || [ -w /dev/uinput ] || forced_unavailable_case
+
 # SIGKILL inside a press: gdb stops the program as the X route is about to send the key-up of its third
 # press, and the program is killed there. The X server keeps the key of an XTest client that dies between
 # its key-down and key-up held, repeating, until it is pressed again; so the route holds a key-down back and
@@ -178,7 +211,7 @@ sigkill_case() {
   wait_for 10 gone "$pid" || reasons+=" the program outlived SIGKILL;"
   before=$(wc -l <"$LOG")
   # A held key would repeat within half a second (the X server's delay): a repeat is looked for that long.
-  ! WAIT_STEP=0.1 wait_for 2 lines_after "$LOG" "$before" ' press ' 1 || reasons+=" a key repeated after the kill;"
+  ! WAIT_STEP=0.1 wait_for 2 lines_after "$LOG" "$before" ' press' 1 || reasons+=" a key repeated after the kill;"
   xdotool key a
   wait_for 10 at_least_lines ' release a ' 1
   after=$(tail -n +$((before + 1)) "$LOG" | awk '{ print $2, $3 }' | tr '\n' '|')

@@ -73,6 +73,7 @@ foot_case() {
     click=$(now_ms)
     focus_in_sway "$FOOT_TITLE"
     wait_for $((STARTUP + 3 * INTERVAL)) has_typed 2 || reasons+=" foot's cat got $(typed_letters | wc -c) of 2 letters;"
+    [ "$(typed_letters | head -c 2)" = zz ] || reasons+=" foot's cat got \"$(typed_letters)\";"
     wait_for 30 screenshot_taken || reasons+=" grim took no screenshot;"
     # The trace a bug report carries names the route taken, and each press with its key code.
     grep -q '^timedkey: route chosen: virtual-keyboard$' "$WORK/program.out" ||

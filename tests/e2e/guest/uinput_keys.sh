@@ -172,7 +172,12 @@ sway_case() {
     else
       wait_for $((STARTUP + presses * interval * 5)) at_least_lines release "$presses" ||
         reasons+=" $(count_lines release) of $presses releases;"
+      local stop
+      stop=$(now_ms)
       stop_pids "$pid"
+      # The device's own log holds every press from the first tick on, the receiver's from its focus: the
+      # run's timeline is the device's, and the receiver's presses are a run of it (below).
+      TIMELINE_KIND=guest timeline_reasons "$click" "$stop" "$interval" "$code" "$WORK/$name.evdev"
       wait_for 30 grep -q gone "$WORK/$name.evdev" || reasons+=" the device outlived the program;"
       local order
       order=$(awk '{ print $2, $3 }' "$LOG" | sort -u | tr '\n' '|')

@@ -18,7 +18,7 @@
 source "$(dirname "$0")/uinput_keys.sh"
 
 # The focus moves to the receiver well before the first press, and the presses' gap tells N from one tick
-# (gaps_match_interval).
+# (the timeline's guest tolerance).
 INTERVAL=5
 # French puts "z" at the US place of "w": KEY_W, XKB keycode 25. (US would give KEY_Z, 52.)
 FRENCH_Z=25
@@ -41,7 +41,7 @@ typer_types_french_z() {
 }
 
 vk_case() {
-  local reasons="" layout_reasons="" kill_reasons="" pid before presses gaps="" at_stop=""
+  local reasons="" layout_reasons="" kill_reasons="" pid before presses gaps="" at_stop="" click="" stop=""
   LOG="$WORK/vk.log"
   : >"$LOG"
   "$BIN/wayland_key_receiver" "$LOG" "receiver vk" >"$WORK/vk.receiver.out" 2>&1 &
@@ -61,6 +61,7 @@ vk_case() {
     wait_for "$STARTUP" layouts_are French || reasons+=" the keyboards did not all become French;"
     typer_types_french_z 1 || layout_reasons+=" before the run the typer's w gave: $(tr '\n' '|' <"$LOG");"
     focus_in_sway "$TITLE"
+    click=$(now_ms)
     type_keys space
     # The run's start uploads the seat's keymap; the receiver gets the focus before the first tick.
     wait_for "$STARTUP" made_requests keymap 1 || reasons+=" the run did not start (no keymap uploaded);"
@@ -83,6 +84,10 @@ vk_case() {
       # A key-down sent on its own would reach the receiver at once: it is looked for a second.
       ! wait_for 1 keys_down "$before" -gt 0 || kill_reasons+=" the stopped press's key-down left before its key-up;"
       at_stop=$(tail -n +"$before" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|')
+      # The run's timeline ends with its last whole press, the program held inside the next: what came
+      # later is the typer's.
+      head -n "$(wc -l <"$LOG")" "$LOG" >"$WORK/vk.run.log"
+      stop=$(awk 'END { print $1 }' "$WORK/vk.run.log")
       kill -KILL "$pid"
       let_gdb_end || kill_reasons+=" gdb did not end;"
     else
@@ -92,9 +97,9 @@ vk_case() {
     wait_for 30 gone "$pid" || kill_reasons+=" the program outlived SIGKILL;"
     tail -n +"$before" "$LOG" | awk -v z="Z $FRENCH_Z" '$2 " " $3 " " $4 != (NR % 2 ? "press " : "release ") z { exit 1 }' ||
       kill_reasons+=" the receiver got: $(tail -n +"$before" "$LOG" | awk '{ print $2, $3, $4 }' | tr '\n' '|');"
-    # At ticks N and 2N: the second press a whole interval after the first, give or take the emulation.
+    # At ticks N and 2N after the start, each a down and its up, until the program was stopped.
     gaps=$(press_gaps "$before")
-    gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
+    [ -z "$stop" ] || TIMELINE_KIND=guest timeline_reasons "$click" "$stop" "$INTERVAL" Z "$(receiver_timeline "$WORK/vk.run.log")"
     [ "$(requests key)" -ge 4 ] || reasons+=" the program sent $(requests key) key requests;"
 
     wait_for 30 sway_has_input_gone || kill_reasons+=" sway kept the program's keyboard;"
@@ -131,6 +136,7 @@ vk_timing_case() {
     focus_in_sway "receiver timing"
     wait_for $((STARTUP + 20 * INTERVAL * 3)) at_least_lines ' release F5 ' 20 ||
       reasons+=" $(count_lines ' release F5 ') of 20 presses;"
+    TIMELINE_KIND=guest timeline_reasons "$click" "" "$INTERVAL" F5 "$(receiver_timeline "$LOG")"
   fi
   record vk-timing "$reasons" "$(press_timing "$LOG" press "$click" "$INTERVAL")"
   stop_case
