@@ -36,6 +36,10 @@ loads_timeline() { awk '$2 == "load" && $3 ~ /^\/(\?|$)/ { print $1, "press F5",
 downs() { grep -c " down F5 scancode 62$" "$WORK/keys.log" 2>/dev/null || true; }
 has_downs() { [ "$(downs)" -ge "$1" ]; }
 
+# A press after the stop would come within an interval and the tolerance: waits that long for one more
+# press than the run's ("$@" given the count); the timeline judges whatever came.
+after_stop() { wait_for $((INTERVAL + 1)) "$@" $((PRESSES + 1)) || true; }
+
 # Starts the program, types interval INTERVAL and entry $1 into its window, starts the run and gives the
 # focus to X window $2; once the predicate "${@:3}" holds (given the presses' count), stops the run and
 # waits an interval more. Sets CLICK and STOP (epoch ms), or REASONS.
@@ -58,8 +62,7 @@ run_into() {
   xdotool key space
   STOP=$(now_ms)
   xdotool windowfocus --sync "$target"
-  # A press after the stop would come within an interval and the tolerance.
-  sleep "$(awk -v n="$INTERVAL" 'BEGIN { print n + 1 }')"
+  after_stop "$@"
   ! has_window --onlyvisible --name "^$BOX_TITLE\$" || REASONS+=" a notice showed;"
   stop_pids "$program"
 }
@@ -67,7 +70,8 @@ run_into() {
 # Serves the page afresh, its loads stamped in WORK/loads; sets PAGE to its address.
 start_page() {
   rm -f "$WORK/port" "$WORK/loads"
-  python3 tests/desktops/load_counter.py "$WORK/port" "$WORK/loads" &
+  # A browser that drops a load midway leaves the server a broken pipe to tell of: its own log.
+  python3 tests/desktops/load_counter.py "$WORK/port" "$WORK/loads" 2>"$WORK/page.log" &
   PIDS+=("$!")
   wait_for 10 test -s "$WORK/port" && PAGE="http://127.0.0.1:$(cat "$WORK/port")/"
 }
@@ -141,7 +145,7 @@ firefox_on_sway_case() {
     wtype -k space
     STOP=$(now_ms)
     focus_in_sway "$FIREFOX_TITLE"
-    sleep "$(awk -v n="$INTERVAL" 'BEGIN { print n + 1 }')"
+    after_stop reloads_at_least
     ! sway_has_window "$BOX_TITLE" || REASONS+=" a notice showed;"
   fi
   stop_pids "$program"
