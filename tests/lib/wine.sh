@@ -32,10 +32,19 @@ wine_env() {
 }
 wineserver() { "$(dirname "$WINE")/wineserver" "$@"; }
 
+# A crashing test program ends with its error instead of waiting for a debugger that nobody attends (Wine's
+# own shows a crash dialog and waits): the debugger named cannot start, and without a name Wine would start
+# its own.
+forgo_crash_debugger() {
+  "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d no-debugger.exe /f \
+    >/dev/null 2>&1
+}
+
 setup_wine() {
   wine_env
   export WINEPREFIX="${WINEPREFIX:-$(mktemp -d /tmp/timedkey-wine.XXXXXX)}"
   "$WINE" wineboot -i >/dev/null 2>&1 || true
+  forgo_crash_debugger || true
   wineserver -w 2>/dev/null || true
 }
 

@@ -28,10 +28,7 @@ if [ -s "$saved" ]; then
   echo "32-bit Wine prefix restored from $saved in $(elapsed)"
 else
   "$WINE" wineboot -i >/dev/null 2>&1
-  # A crashing test program ends with its error instead of waiting for a debugger that nobody attends: the
-  # debugger named cannot start (without a name Wine would start its own).
-  "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d no-debugger.exe /f \
-    >/dev/null 2>&1
+  forgo_crash_debugger
   wineserver -w
   tar -I 'zstd -3 -T0' -cf "$saved.new" -C "$WINEPREFIX" . && mv "$saved.new" "$saved"
   echo "32-bit Wine prefix made in $(elapsed)"

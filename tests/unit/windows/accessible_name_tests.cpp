@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,16 +56,19 @@ class AccessibleTest : public ::testing::Test {
     void SetUp() override {
         CoInitialize(nullptr);
         Recorded().Clear();
+        application.emplace();
         Application->CreateForm(Form_main);
     }
     void TearDown() override {
-        Application->DestroyForms();
+        application.reset();
         CoUninitialize();
     }
     // By name: oleacc.h brings the common dialogs' control ids, which are macros named as these fields.
     static HWND Of(std::string_view name) {
         return Form_main->Component<TControl>(name)->native().window.get();
     }
+
+    std::optional<ApplicationOwner> application;
 };
 
 TEST_F(AccessibleTest, ControlsAreNamedByTheirLabels) {
