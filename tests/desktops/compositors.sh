@@ -10,6 +10,8 @@
 #           browser, which reloads at each tick; Alt+Tab and space stop the run, after which no key goes out.
 #           The same with SDL's key checker on its Wayland driver, a game's input path: each press comes
 #           once, down and up, no repeat, no other key.
+#   labwc of Debian testing, in a root of its own: the Debian 13 package installed by apt, its dependencies
+#           met by testing's newer libraries; SDL's key checker as above.
 #   cage    a kiosk, Chromium its application: the program's window maps on top, is typed in and started,
 #           then the kiosk opens the page in a new browser window, which takes the focus and reloads at each
 #           tick; the kiosk's end stops the program.
@@ -331,8 +333,8 @@ cage_session() {
 # The package, installed by apt in ROOT (of RELEASE); apt's output in WORK/$1.
 install_package() {
   local debs=("$DEBIAN13_BUILD"/timedkey_*.deb)
-  cp "${debs[0]}" "$ROOT/tmp/" &&
-    in_root "$RELEASE" "$ROOT" apt-get install -y -q "/tmp/${debs[0]##*/}" >"$WORK/$1" 2>&1 ||
+  cp "${debs[0]}" "$ROOT/tmp/" || return 1
+  in_root "$RELEASE" "$ROOT" apt-get install -y -q "/tmp/${debs[0]##*/}" >"$WORK/$1" 2>&1 ||
     { tail -n 5 "$WORK/$1"; return 1; }
 }
 testing_labwc_session() {
