@@ -38,8 +38,9 @@ test_packages=(
   # The window read as a screen reader reads it: a session bus of the test's own with the accessibility bus
   # on it, and AT-SPI for the system's python3.
   dbus-daemon at-spi2-core python3-pyatspi
-  # SDL's key checker: each key's place and keysym as a game reads them, for sway's foreign keymap.
-  libsdl2-tests
+  # SDL's key checker: each key's place and keysym as a game reads them, for sway's foreign keymap and on
+  # X; the browsers that reload a page on F5, for the applications' group.
+  libsdl2-tests chromium firefox-esr
   # The benchmark's listener of raw X key events, which stamps the start click.
   libxi-dev
 )

@@ -87,21 +87,6 @@ foot_case() {
   stop_pids "$program"
 }
 
-# SDL's lines, as the timeline's events: "<ms> down|up|repeat KEY scancode N", KEY by SDL's name of the
-# keysym, N by SDL's name of the key's place (62 is F5's, from the input event code).
-stamp_checkkeys() {
-  local line word
-  while IFS= read -r line; do
-    case $line in
-      *"(repeat)"*) word=repeat ;;
-      *"Key pressed"*) word=down ;;
-      *"Key released"*) word=up ;;
-      *) continue ;;
-    esac
-    [[ $line =~ scancode\ ([0-9]+)\ =.*keycode\ [^=]*=\ ([^ ]+) ]] || continue
-    echo "$(now_ms) $word ${BASH_REMATCH[2]} scancode ${BASH_REMATCH[1]}"
-  done
-}
 checkkeys_has() { [ "$(grep -c "$1" "$WORK/keys.log")" -ge "$2" ]; }
 
 foreign_keymap_case() {

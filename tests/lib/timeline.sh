@@ -24,6 +24,8 @@
 #   stamp_characters FILE LOG
 #        (in the background) for an application that shows the keys as text in FILE (a terminal's cat):
 #        appends "<ms> press <character>" to LOG for each character as it appears, looking every 20 ms
+#   stamp_checkkeys              (a filter) SDL's key checker's standard error in, its key events out as
+#                                "<ms> down|up|repeat KEY scancode N"
 #   receiver_sources RECEIVER_LOG CLICK_MS
 #        the X receiver's source devices of the key events from CLICK_MS on: the route seen from outside
 #
@@ -163,5 +165,21 @@ stamp_characters() {
       seen=$size
     fi
     sleep 0.02
+  done
+}
+
+# SDL's lines, as the timeline's events: "<ms> down|up|repeat KEY scancode N", KEY by SDL's name of the
+# keysym, N by SDL's name of the key's place (62 is F5's, from the input event code).
+stamp_checkkeys() {
+  local line word
+  while IFS= read -r line; do
+    case $line in
+      *"(repeat)"*) word=repeat ;;
+      *"Key pressed"*) word=down ;;
+      *"Key released"*) word=up ;;
+      *) continue ;;
+    esac
+    [[ $line =~ scancode\ ([0-9]+)\ =.*keycode\ [^=]*=\ ([^ ]+) ]] || continue
+    echo "$(now_ms) $word ${BASH_REMATCH[2]} scancode ${BASH_REMATCH[1]}"
   done
 }
