@@ -10,6 +10,8 @@
 #           browser, which reloads at each tick; Alt+Tab and space stop the run, after which no key goes out.
 #           The same with SDL's key checker on its Wayland driver, a game's input path: each press comes
 #           once, down and up, no repeat, no other key.
+#   labwc of Debian testing, in a root of its own: the Debian 13 package installed by apt, its dependencies
+#           met by testing's newer libraries; SDL's key checker as above.
 #   cage    a kiosk, Chromium its application: the program's window maps on top, is typed in and started,
 #           then the kiosk opens the page in a new browser window, which takes the focus and reloads at each
 #           tick; the kiosk's end stops the program.
@@ -56,24 +58,31 @@ if [ ! -x "$PROGRAM" ]; then
 fi
 start_test compositors
 unset DISPLAY
+# The root the cases run in, and its release.
+RELEASE=$DEBIAN13
 ROOT=$WORK/root
 ROOT_BINDS=()
+
+# The compositor's user in ROOT, with its home and runtime folder (a bare root has no useradd).
+add_desk_user() {
+  echo "desk:x:$DESK_UID:$DESK_UID::$DESK_HOME:/bin/sh" >>"$ROOT/etc/passwd"
+  echo "desk:x:$DESK_UID:" >>"$ROOT/etc/group"
+  install -d -m 755 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$DESK_HOME"
+  install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$RUNTIME"
+}
 
 step "a fresh Debian 13 root with labwc, cage and the browsers" \
   new_root "$DEBIAN13" "$ROOT" "${WLROOTS_PACKAGES[@]}" || finish
 cases_started=$SECONDS
 # The compositor's user runs it from the root: a checkout in a private folder is closed to that user.
 install -m 755 "$PROGRAM" "$ROOT/usr/local/bin/timedkey"
-echo "desk:x:$DESK_UID:$DESK_UID::$DESK_HOME:/bin/sh" >>"$ROOT/etc/passwd"
-echo "desk:x:$DESK_UID:" >>"$ROOT/etc/group"
-install -d -m 755 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$DESK_HOME"
-install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$RUNTIME"
+add_desk_user
 
 # A command of the compositor's user in the root. Each is its own in_root: they meet at the Wayland socket in
 # the root's runtime folder. A change of user clears the signal that the end of the parent sends, so
 # setpriv sets it again.
 as_desk() {
-  in_root "$DEBIAN13" "$ROOT" \
+  in_root "$RELEASE" "$ROOT" \
     setpriv --reuid="$DESK_UID" --regid="$DESK_UID" --clear-groups --pdeathsig SIGKILL \
     env -i LANG=C.UTF-8 PATH=/usr/local/bin:/usr/bin:/bin HOME="$DESK_HOME" XDG_RUNTIME_DIR="$RUNTIME" \
     WAYLAND_DISPLAY=wayland-0 "$@"
@@ -205,7 +214,7 @@ program_ready() {
 labwc_session() {
   step "labwc starts headless" start_compositor labwc || return
   firefox_case
-  checkkeys_case
+  checkkeys_case labwc
   stop_pid "$COMPOSITOR_PID"
 }
 
@@ -248,6 +257,7 @@ firefox_case() {
 checkkeys_ready() { window_drawn checkkeys.log "CheckKeys Test"; }
 checkkeys_downs() { grep -c 'Key pressed' "$WORK/checkkeys.log"; }
 has_checkkeys_downs() { [ "$(checkkeys_downs)" -ge "$1" ]; }
+# Names its record after $1, the compositor and its release.
 checkkeys_case() {
   local reasons="" switched
   PROGRAM_PID="" FOUND=""
@@ -276,7 +286,7 @@ checkkeys_case() {
     reasons+=$(route_reasons "$(grep -c ' down ' "$WORK/checkkeys.timeline")")
     judge_timeline "$WORK/checkkeys.timeline"
   fi
-  record labwc-sdl-checkkeys-one-press-per-tick "$reasons" "$FOUND"
+  record "$1-sdl-checkkeys-one-press-per-tick" "$reasons" "$FOUND"
   stop_pids "$PROGRAM_PID" "$checker"
 }
 
@@ -318,7 +328,31 @@ cage_session() {
   stop_pid "$COMPOSITOR_PID"
 }
 
+# --- labwc of Debian testing, in a root of its own: the Debian 13 package installed with apt, its
+# dependencies met by testing's libraries; SDL's key checker as on Debian 13.
+# The package, installed by apt in ROOT (of RELEASE); apt's output in WORK/$1.
+install_package() {
+  local debs=("$DEBIAN13_BUILD"/timedkey_*.deb)
+  cp "${debs[0]}" "$ROOT/tmp/" || return 1
+  in_root "$RELEASE" "$ROOT" apt-get install -y -q "/tmp/${debs[0]##*/}" >"$WORK/$1" 2>&1 ||
+    { tail -n 5 "$WORK/$1"; return 1; }
+}
+testing_labwc_session() {
+  local started=$SECONDS
+  remove_root "$ROOT"
+  RELEASE=$DEBIAN_TESTING ROOT=$WORK/testing-root
+  step "a fresh Debian testing root with labwc and SDL's key checker" \
+    new_root "$RELEASE" "$ROOT" "${TESTING_LABWC_PACKAGES[@]}" || return
+  add_desk_user
+  step "Debian testing: apt installs the Debian 13 package" install_package testing-apt.log || return
+  step "Debian testing: labwc starts headless" start_compositor labwc || return
+  checkkeys_case labwc-debian-testing
+  stop_pid "$COMPOSITOR_PID"
+  echo "Debian testing's labwc: $((SECONDS - started)) s"
+}
+
 labwc_session
 cage_session
 echo "cases: $((SECONDS - cases_started)) s"
+testing_labwc_session
 finish

@@ -36,6 +36,11 @@ KDE_PACKAGES=(kwin-wayland kwin-common xdg-desktop-portal xdg-desktop-portal-kde
 WLROOTS_PACKAGES=(labwc cage chromium firefox-esr libsdl2-tests python3 wtype grim
   libqt6widgets6 qt6-wayland qt6-qpa-plugins libei1 libportal1 libxtst6 libxkbcommon-x11-0
   libgl1-mesa-dri libegl-mesa0 fonts-wqy-microhei)
+# labwc of Debian testing, with SDL's key checker, wtype and the program's own libraries (the Debian 13
+# package's dependencies, met by testing's newer versions, so that apt installs the package with no lists).
+# shellcheck disable=SC2034 # read by compositors.sh and cache_roots.sh
+TESTING_LABWC_PACKAGES=(labwc libsdl2-tests wtype
+  libqt6widgets6 qt6-wayland qt6-qpa-plugins libei1 libportal1 libxtst6 libxkbcommon-x11-0 fonts-wqy-microhei)
 DEBIAN13=trixie
 # The Debian 13 build of the checkout, beside the machine's own (build/linux).
 # shellcheck disable=SC2034 # read by debian13_build.sh and gnome_keys.sh

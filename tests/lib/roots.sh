@@ -25,6 +25,8 @@ RECEIVER=$(CDPATH="" cd -- "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/
 
 # The Debian releases users have: codename and version, the current stable release last.
 RELEASES=("bookworm 12" "trixie 13")
+# Debian testing, the release to come.
+DEBIAN_TESTING=forky
 
 # Runs case $1 with the codename and version of each release, or of those whose codenames "${@:2}" name.
 for_each_release() {
@@ -66,8 +68,11 @@ emulate_architecture() {
 # run under emulation) after that too. One maker per tar: a run that finds another one making it (the test
 # command makes every root early, in the background) waits for it.
 cached_root_tar() {
-  local release=$1 name=$1 arch=()
+  local release=$1 name=$1 arch=() testing=()
   shift
+  # Debian testing's Release files on the registry are past their Valid-Until; the option stays in the root,
+  # for its own apt too.
+  [ "$release" != "$DEBIAN_TESTING" ] || testing=(--aptopt='Acquire::Check-Valid-Until "false"')
   local packages=(ca-certificates "$@")
   [ $# -eq 0 ] || name+=-$(printf '%s\n' "$@" | sort -u | sha256sum | cut -c 1-12)
   if [ -n "${ROOT_ARCH:-}" ]; then
@@ -81,7 +86,7 @@ cached_root_tar() {
     flock 9
     [ ! -s "$tar" ] || exit 0
     IFS=,
-    mmdebstrap --quiet --variant=apt "${arch[@]}" --format=tar --include="${packages[*]}" "$release" \
+    mmdebstrap --quiet --variant=apt "${arch[@]}" "${testing[@]}" --format=tar --include="${packages[*]}" "$release" \
       "$tar.new" >&2 ||
       { rm -f "$tar.new"; exit 1; }
     mv "$tar.new" "$tar"
