@@ -50,6 +50,8 @@ class TimerTest : public ::testing::Test {
         return std::chrono::duration_cast<milliseconds>(event - start);
     }
 
+    // The timer hands its events to the application's dispatch, which must be there first.
+    const ApplicationOwner application;
     TForm form{kFormDesign};
     TTimer* timer = form.Component<TTimer>("tmr1");
     std::vector<Clock::time_point> events;
