@@ -43,3 +43,35 @@ DEBIAN13_BUILD=build/debian13
 
 # Unpacks a fresh GNOME root into the new folder $1.
 new_gnome_root() { new_root "$DEBIAN13" "$1" "${GNOME_PACKAGES[@]}"; }
+
+# The route a run took, seen from the desktop's session bus, through command $1 (the group's in_session):
+# the portal's sessions, one path a line, /org/freedesktop/portal/desktop/session/SENDER/TOKEN, SENDER being
+# the caller's unique name without its ":" and with "_" for each ".".
+portal_session_paths() {
+  "$1" gdbus introspect --session --dest org.freedesktop.portal.Desktop \
+    --object-path /org/freedesktop/portal/desktop/session --recurse 2>/dev/null |
+    grep -oE 'node /org/freedesktop/portal/desktop/session/[^/ ]+/[^/ {]+' | cut -d ' ' -f 2 | sort -u
+}
+no_portal_session() { [ -z "$(portal_session_paths "$1")" ]; }
+# The senders (as in the paths above) of the bus connections of the process numbered $2 on this machine.
+bus_senders_of() {
+  # shellcheck disable=SC2016 # the script's own variables, expanded by the session's shell
+  "$1" sh -c 'bus() { gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method "org.freedesktop.DBus.$1" ${2:+"$2"}; }
+    for name in $(bus ListNames | grep -oE ":[0-9]+\.[0-9]+"); do
+      bus GetConnectionUnixProcessID "$name" 2>/dev/null | grep -q "(uint32 $0,)" && echo "$name"
+    done' "$(awk '/^NSpid:/ { print $NF }' "/proc/$2/status")" | tr -d : | tr . _
+}
+# While the program of process $2 runs, the portal holds exactly one session, and that session is the
+# program's own: a program that sent its keys another way has none. Adds to the caller's reasons; sets
+# ROUTE_SEEN, what was seen.
+portal_session_reasons() {
+  local sessions senders
+  sessions=$(portal_session_paths "$1")
+  senders=$(bus_senders_of "$1" "$2")
+  ROUTE_SEEN="portal sessions: ${sessions:-none}; the program's connections: $(echo "$senders" | tr '\n' ' ')"
+  if [ "$(grep -c . <<<"$sessions")" -ne 1 ] || [ -z "$senders" ] ||
+    ! grep -qxF -f <(echo "$senders") <<<"$(cut -d / -f 7 <<<"$sessions")"; then
+    reasons+=" not exactly one portal session, the program's: $ROUTE_SEEN;"
+  fi
+}
