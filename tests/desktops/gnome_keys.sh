@@ -358,7 +358,7 @@ kill_inside_press() {
   kill -KILL "$PROGRAM_PID"
   let_gdb_end || kill_reasons+=" gdb did not end;"
   wait_for 30 gone "$PROGRAM_KEEPER" || kill_reasons+=" the program outlived SIGKILL;"
-  wait_for 30 no_portal_session in_session || kill_reasons+=" the portal's session outlived the program;"
+  wait_for 30 program_session_gone in_session || kill_reasons+=" the portal's session outlived the program;"
   wait_for 10 chars_at_least "$1" $((had + 1)) || kill_reasons+=" the key-down before the stop did not arrive;"
   # A negative: a key left down would repeat 3 s after its key-down.
   wait_for 6 chars_at_least "$1" $((had + 2)) && kill_reasons+=" a key repeated: it was held;"

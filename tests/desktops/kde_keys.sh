@@ -306,7 +306,7 @@ dialog_case() {
     portal_session_reasons in_session "$PROGRAM"
     # Inside the third press.
     kill_in_press 1
-    wait_for 30 no_portal_session in_session || reasons+=" the portal's session outlived the program;"
+    wait_for 30 program_session_gone in_session || reasons+=" the portal's session outlived the program;"
     wait_for 10 zs_at_least "$file" 3 || reasons+=" Konsole's file holds $(od -An -c "$root$file");"
     type_keys x
     wait_for 20 grep -q x "$root$file" || reasons+=" the typer's x never reached Konsole;"
@@ -331,7 +331,7 @@ kept_token_case() {
     ! has_kwin_window "$DIALOG" || reasons+=" the dialog showed;"
     portal_session_reasons in_session "$PROGRAM"
     kill_stopped
-    wait_for 30 no_portal_session in_session || reasons+=" the portal's session outlived the program;"
+    wait_for 30 program_session_gone in_session || reasons+=" the portal's session outlived the program;"
     type_keys x ctrl+s
     wait_for 20 grep -q x "$root$file" || reasons+=" KWrite never saved the typer's x;"
     [ "$(cat "$root$file")" = zzzx ] || reasons+=" KWrite saved \"$(cat "$root$file")\", not zzzx;"
@@ -405,7 +405,7 @@ pre_authorised_case() {
     portal_session_reasons in_session "$PROGRAM"
     # Inside the third press.
     kill_in_press 1
-    wait_for 30 no_portal_session in_session || reasons+=" the portal's session outlived the program;"
+    wait_for 30 program_session_gone in_session || reasons+=" the portal's session outlived the program;"
     wait_for 10 keys_down 1 -eq 0 || reasons+=" the key the program held down was never released;"
     ! grep -q -- '-repeat' "$LOG" || reasons+=" a key repeated: it was held;"
     events_from 1 "$Z_PRESS|$Z_RELEASE|$Z_PRESS|$Z_RELEASE|$Z_PRESS|$Z_RELEASE|" ||
