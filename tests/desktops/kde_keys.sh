@@ -15,6 +15,7 @@
 #                   running `cat > file`, and the file holds them, each once, and a key typed after the kill
 #   kept token      the state of the first start kept: the restore token starts the session with no dialog;
 #                   presses reach KWrite, which saves them (Ctrl+S) with a key typed after the kill, each once
+#                   (KWrite's text shows only once saved: these presses are counted, not timed)
 #   refused         a start with no token: the dialog's own cancel (Escape); one notice, the program runs on,
 #                   and no key reaches a Wayland receiver of the tests' own
 #   pre-authorised  remote desktop granted beforehand to programs without an app id, the way KDE offers (the
