@@ -48,3 +48,36 @@ DEBIAN13_BUILD=build/debian13
 
 # Unpacks a fresh GNOME root into the new folder $1.
 new_gnome_root() { new_root "$DEBIAN13" "$1" "${GNOME_PACKAGES[@]}"; }
+
+# The route a run took, seen from the desktop's session bus, through command $1 (the group's in_session):
+# the portal's sessions, one path a line, /org/freedesktop/portal/desktop/session/SENDER/TOKEN, SENDER being
+# the caller's unique name without its ":" and with "_" for each "." (applications hold some of their own:
+# GTK's inhibit monitor).
+portal_session_paths() {
+  "$1" gdbus introspect --session --dest org.freedesktop.portal.Desktop \
+    --object-path /org/freedesktop/portal/desktop/session --recurse 2>/dev/null |
+    grep -oE 'node /org/freedesktop/portal/desktop/session/[^/ ]+/[^/ {]+' | cut -d ' ' -f 2 | sort -u
+}
+# The senders (as in the paths above) of the bus connections of the process numbered $2 on this machine.
+bus_senders_of() {
+  # shellcheck disable=SC2016 # the script's own variables, expanded by the session's shell
+  "$1" sh -c 'bus() { gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method "org.freedesktop.DBus.$1" ${2:+"$2"}; }
+    for name in $(bus ListNames | grep -oE ":[0-9]+\.[0-9]+"); do
+      bus GetConnectionUnixProcessID "$name" 2>/dev/null | grep -q "(uint32 $0,)" && echo "$name"
+    done' "$(awk '/^NSpid:/ { print $NF }' "/proc/$2/status")" | tr -d : | tr . _
+}
+# While the program of process $2 runs, the portal holds exactly one session of the program's connections,
+# its remote desktop: a program that sent its keys another way has none. Adds to the caller's reasons; sets
+# ROUTE_SEEN, what was seen, and PROGRAM_SESSION.
+portal_session_reasons() {
+  local senders all
+  all=$(portal_session_paths "$1")
+  senders=$(bus_senders_of "$1" "$2")
+  PROGRAM_SESSION=$(awk -F / 'NR == FNR { mine[$0] = 1; next } $7 in mine' <(echo "$senders") <(echo "$all"))
+  ROUTE_SEEN="the program's portal sessions: ${PROGRAM_SESSION:-none} (its connections: $(echo "$senders" | tr '\n' ' ')of the portal's $(grep -c . <<<"$all"))"
+  [ -n "$PROGRAM_SESSION" ] && [ "$(grep -c . <<<"$PROGRAM_SESSION")" -eq 1 ] ||
+    reasons+=" not exactly one portal session of the program's: $ROUTE_SEEN;"
+}
+# The program's session (portal_session_reasons) has gone.
+program_session_gone() { ! portal_session_paths "$1" | grep -qxF "${PROGRAM_SESSION:-none}"; }

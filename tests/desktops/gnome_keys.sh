@@ -320,8 +320,9 @@ start_run_into() {
   stamp_characters "$ROOT$DESK_HOME/$3" "$WORK/$3.stamps" &
   PIDS+=("$!")
 }
-# The first two presses into file $1 typed "zz", at ticks N and 2N after the start (the timeline); adds to
-# the caller's reasons, sets GAP (ms).
+# The first two presses into file $1 typed "zz", at ticks N and 2N after the start (the timeline), while the
+# portal holds one session, the program's (portal_session_reasons); adds to the caller's reasons, sets GAP
+# (ms) and ROUTE_SEEN.
 presses_at_ticks() {
   local first
   GAP=""
@@ -331,6 +332,7 @@ presses_at_ticks() {
   GAP=$(((${EPOCHREALTIME/[.,]/} - first) / 1000))
   [ "$(text_of "$1")" = zz ] || reasons+=" $1 holds: $(text_of "$1");"
   TIMELINE_KIND=desktop timeline_reasons "$CLICK" "" "$INTERVAL" z "$WORK/$1.stamps"
+  portal_session_reasons in_session "$PROGRAM_PID"
 }
 # Inside the next press into file $1: gdb stops the program as it is about to send that press's key-up
 # through libei, whose key-down it has sent (libei writes each event as it comes: no message carries both),
@@ -356,6 +358,7 @@ kill_inside_press() {
   kill -KILL "$PROGRAM_PID"
   let_gdb_end || kill_reasons+=" gdb did not end;"
   wait_for 30 gone "$PROGRAM_KEEPER" || kill_reasons+=" the program outlived SIGKILL;"
+  wait_for 30 program_session_gone in_session || kill_reasons+=" the portal's session outlived the program;"
   wait_for 10 chars_at_least "$1" $((had + 1)) || kill_reasons+=" the key-down before the stop did not arrive;"
   # A negative: a key left down would repeat 3 s after its key-down.
   wait_for 6 chars_at_least "$1" $((had + 2)) && kill_reasons+=" a key repeated: it was held;"
@@ -380,7 +383,7 @@ sys.exit(0 if done else 1)' "$DESK_HOME/$1" >>"$WORK/screenshot.log" 2>&1 &&
 }
 
 first_start() {
-  local reasons="" kill_reasons=""
+  local reasons="" kill_reasons="" ROUTE_SEEN=""
   program_asks state-kept first
   if [ -z "$reasons" ]; then
     wait_for "$STARTUP" backend_drew_since_input && shell_screenshot gnome-dialog.png ||
@@ -398,7 +401,7 @@ first_start() {
 
   start_run_into "$INTERVAL" start_console console.txt || reasons+=" GNOME Console did not get the focus;"
   presses_at_ticks console.txt
-  record gnome-portal-presses-into-console-at-ticks "$reasons" "GNOME Console's cat: $(text_of console.txt), ${GAP}ms apart"
+  record gnome-portal-presses-into-console-at-ticks "$reasons" "GNOME Console's cat: $(text_of console.txt), ${GAP}ms apart; $ROUTE_SEEN"
   # The trace a bug report carries (on standard error, with the Wayland log) names the portal route and each
   # press through it.
   check gnome-trace-portal-route grep -q '^timedkey: route chosen: portal$' "$PROGRAM_DEBUG"
@@ -409,7 +412,7 @@ first_start() {
 }
 
 second_start() {
-  local reasons="" kill_reasons="" dialogs_before
+  local reasons="" kill_reasons="" dialogs_before ROUTE_SEEN=""
   dialogs_before=$(dialogs)
   start_program state-kept second
   wait_for "$STARTUP" program_focused "$PROGRAM_DEBUG" || reasons+=" no program window with the focus;"
@@ -418,7 +421,7 @@ second_start() {
     presses_at_ticks xterm.txt
   fi
   [ "$(dialogs)" -eq "$dialogs_before" ] || reasons+=" the portal's dialog showed again;"
-  record gnome-second-start-kept-token-presses-into-xterm "$reasons" "no dialog; xterm's cat: $(text_of xterm.txt), ${GAP}ms apart"
+  record gnome-second-start-kept-token-presses-into-xterm "$reasons" "no dialog; xterm's cat: $(text_of xterm.txt), ${GAP}ms apart; ${ROUTE_SEEN:-}"
   [ -z "$reasons" ] || { dump_logs; stop_pids "$PROGRAM_KEEPER"; return; }
   kill_inside_press xterm.txt
   record gnome-sigkill-inside-a-press-into-xterm-leaves-no-key-held "$kill_reasons" \

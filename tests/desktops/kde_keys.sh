@@ -3,7 +3,8 @@
 # an Xvfb of the test's own, for the screenshots), PipeWire, the RemoteDesktop portal with its KDE backend
 # and Plasma's own remote-desktop dialog, Konsole and KWrite. The real program of the Debian 13 package, not
 # forced, with no key device it may use, must take the portal's route: its presses reach the application
-# that has the focus at ticks N and 2N, and a SIGKILL inside a press (gdb stops the program as it is about
+# that has the focus at ticks N and 2N after the start click (the timeline), the portal holding one session
+# while it runs, the program's own (its path names the program's bus connection), and a SIGKILL inside a press (gdb stops the program as it is about
 # to send the key-up through libei, the key-down sent) leaves no key held.
 #
 #   bash tests/desktops/kde_keys.sh
@@ -14,6 +15,7 @@
 #                   running `cat > file`, and the file holds them, each once, and a key typed after the kill
 #   kept token      the state of the first start kept: the restore token starts the session with no dialog;
 #                   presses reach KWrite, which saves them (Ctrl+S) with a key typed after the kill, each once
+#                   (KWrite's text shows only once saved: these presses are counted, not timed)
 #   refused         a start with no token: the dialog's own cancel (Escape); one notice, the program runs on,
 #                   and no key reaches a Wayland receiver of the tests' own
 #   pre-authorised  remote desktop granted beforehand to programs without an app id, the way KDE offers (the
@@ -29,8 +31,10 @@ set -uo pipefail
 source "$(dirname "$0")/debian13.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
-# Long enough for the presses' gap to tell N from one tick (gaps_match_interval).
+# Every fifth tick: the focus settles before the first, and the desktop's timeline (tests/lib/timeline.sh)
+# tells N from N - 1 and N + 1 there.
 INTERVAL=5
+TIMELINE_KIND=desktop
 # "z" on KWin's default US keymap: KEY_Z, XKB keycode 52.
 Z_PRESS="press Z 52"
 Z_RELEASE="release Z 52"
@@ -204,7 +208,8 @@ start_program() {
   # The program itself, nsenter's child: a SIGKILL to nsenter would leave it running.
   PROGRAM=$(pgrep -P "$!")
 }
-# Fills in a run of "z" at INTERVAL seconds (or $1) and starts it, as a user at the program's window: the
+# Fills in a run of "z" at INTERVAL seconds (or $1) and starts it, as a user at the program's window (CLICK,
+# the start's moment for the timeline, taken just before the space bar that clicks): the
 # window must hold the X focus before a key is typed (KWin may still be activating the new window), or the
 # typing goes elsewhere and the run never starts.
 start_run() {
@@ -215,6 +220,7 @@ start_run() {
     wait_for 60 focus_program || { reasons+=" the program's window never got the X focus ($(kwin_windows));"; return 1; }
     fill_in_run "$WINDOW" "${1:-$INTERVAL}" type 'z=90;'
     if x_focus_is "$WINDOW"; then
+      CLICK=$(now_ms)
       xdotool key space
       return 0
     fi
@@ -244,14 +250,8 @@ start_application() {
   wait_for "$STARTUP" has_kwin_window "$1" ||
     { reasons+=" no $1 window ($(tail -n 3 "$WORK/$1.out" | tr '\n' '|'));"; return 1; }
 }
-# File $1 inside the root holds $2 z's or more; logs the moment each new one is seen in LOG, as a receiver
-# stamps its presses (for press_gaps).
-zs_at_least() {
-  local count
-  count=$(tr -cd z <"$root$1" 2>/dev/null | wc -c)
-  while [ "$(count_lines ' press ')" -lt "$count" ]; do echo "$(now_ms) press z" >>"$LOG"; done
-  [ "$count" -ge "$2" ]
-}
+# File $1 inside the root holds $2 z's or more.
+zs_at_least() { [ "$(tr -cd z <"$root$1" 2>/dev/null | wc -c)" -ge "$2" ]; }
 # Kills the program inside a press: gdb, attached now, lets $1 key events through and stops the program as
 # it is about to send the next, a key-up. Its key-down has reached the focused window then (libei writes each
 # event as it comes: no message carries both); the portal's connection goes with the program, and KWin must
@@ -287,33 +287,39 @@ end_case() {
 # The dialog accepted with Return; the presses into Konsole running `cat` with the terminal uncooked, so that
 # each key reaches the file as it comes.
 dialog_case() {
-  local name=dialog reasons="" gaps file=/tmp/konsole.txt
-  LOG=$WORK/$name.keys
-  : >"$LOG"
+  local name=dialog reasons="" file=/tmp/konsole.txt first verdict ROUTE_SEEN=""
+  rm -f "$root$file"
   if start_application Konsole konsole --separate --hide-menubar -e sh -c "stty -icanon -echo; exec cat >$file" &&
     start_program /tmp/state-1 && start_run; then
+    stamp_characters "$root$file" "$WORK/$name.stamps" &
+    PIDS+=("$!")
     # Konsole has the focus while the dialog asks, and has it back when the dialog goes: the presses go there.
     activate Konsole || reasons+=" Konsole never got the focus;"
     answer_dialog Return
     wait_for "$STARTUP" kept_token /tmp/state-1 || reasons+=" the portal's session never started (no restore token);"
+    # The ticks count from the click, and those due before the session was there pressed nothing: the
+    # timeline is judged from the first tick after the restore token was kept.
+    first=$((($(now_ms) - CLICK) / (INTERVAL * 1000) + 1))
     wait_for 20 active_kwin_window Konsole || reasons+=" the focus did not return to Konsole ($(kwin_windows));"
     wait_for $((STARTUP + 3 * INTERVAL)) zs_at_least "$file" 2 || reasons+=" Konsole's file holds $(od -An -c "$root$file");"
+    verdict=$(timeline_verdict "$CLICK" "" "$INTERVAL" z "$WORK/$name.stamps" "$first") ||
+      reasons+=$(tail -n 1 <<<"$verdict")
+    portal_session_reasons in_session "$PROGRAM"
     # Inside the third press.
     kill_in_press 1
+    wait_for 30 program_session_gone in_session || reasons+=" the portal's session outlived the program;"
     wait_for 10 zs_at_least "$file" 3 || reasons+=" Konsole's file holds $(od -An -c "$root$file");"
     type_keys x
     wait_for 20 grep -q x "$root$file" || reasons+=" the typer's x never reached Konsole;"
     [ "$(cat "$root$file")" = zzzx ] || reasons+=" Konsole's file holds \"$(cat "$root$file")\", not zzzx;"
-    gaps=$(press_gaps 1 | cut -d ' ' -f 1)
-    gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
   fi
-  end_case "the dialog accepted with Return; presses at ticks N and 2N reach Konsole, each once after SIGKILL inside a press" \
-    "$reasons" "${gaps:+presses ${gaps}ms apart; }Konsole's file: $(cat "$root$file" 2>/dev/null)"
+  end_case "the dialog accepted with Return; presses at their ticks from the answer on reach Konsole through the program's portal session, each once after SIGKILL inside a press" \
+    "$reasons" "${verdict%%$'\n'*}; ${ROUTE_SEEN:-}; Konsole's file: $(cat "$root$file" 2>/dev/null)"
 }
 
 # The kept token: no dialog; the presses into KWrite, which saves what it got.
 kept_token_case() {
-  local name=kept-token reasons="" sessions file=/tmp/kwrite.txt
+  local name=kept-token reasons="" sessions file=/tmp/kwrite.txt ROUTE_SEEN=""
   : >"$root$file"
   check "the portal stored what the kept restore token stands for" wait_for "$STARTUP" token_stored /tmp/state-1
   sessions=$(portal_sessions)
@@ -324,13 +330,15 @@ kept_token_case() {
     activate KWrite || reasons+=" KWrite never got the focus;"
     wait_for "$STARTUP" more_portal_sessions "$sessions" || reasons+=" the portal's session never started;"
     ! has_kwin_window "$DIALOG" || reasons+=" the dialog showed;"
+    portal_session_reasons in_session "$PROGRAM"
     kill_stopped
+    wait_for 30 program_session_gone in_session || reasons+=" the portal's session outlived the program;"
     type_keys x ctrl+s
     wait_for 20 grep -q x "$root$file" || reasons+=" KWrite never saved the typer's x;"
     [ "$(cat "$root$file")" = zzzx ] || reasons+=" KWrite saved \"$(cat "$root$file")\", not zzzx;"
   fi
-  end_case "no dialog with the kept token; presses reach KWrite, each once after SIGKILL inside a press" \
-    "$reasons" "KWrite saved: $(cat "$root$file" 2>/dev/null)"
+  end_case "no dialog with the kept token; presses reach KWrite through the program's portal session, each once after SIGKILL inside a press" \
+    "$reasons" "${ROUTE_SEEN:-}; KWrite saved: $(cat "$root$file" 2>/dev/null)"
 }
 
 # A start with neither grant nor token, refused at the dialog: one notice, answered; then a run, still on,
@@ -373,7 +381,7 @@ refused_case() {
 
 # Granted beforehand: no dialog, no state; the presses into the Wayland receiver.
 pre_authorised_case() {
-  local name=pre-authorised reasons="" gaps
+  local name=pre-authorised reasons="" verdict ROUTE_SEEN=""
   LOG=$root/tmp/$name.keys
   : >"$LOG"
   check "remote desktop pre-authorised for programs without an app id" grant_remote_desktop
@@ -393,18 +401,20 @@ pre_authorised_case() {
     ! has_kwin_window "$DIALOG" || reasons+=" the dialog showed;"
     wait_for $((STARTUP + 3 * INTERVAL)) at_least_lines ' release ' 2 ||
       reasons+=" $(grep -c ' release ' "$LOG") of 2 presses reached the receiver;"
+    verdict=$(timeline_verdict "$CLICK" "" "$INTERVAL" Z "$(receiver_timeline "$LOG")") ||
+      reasons+=$(tail -n 1 <<<"$verdict")
+    portal_session_reasons in_session "$PROGRAM"
     # Inside the third press.
     kill_in_press 1
+    wait_for 30 program_session_gone in_session || reasons+=" the portal's session outlived the program;"
     wait_for 10 keys_down 1 -eq 0 || reasons+=" the key the program held down was never released;"
     ! grep -q -- '-repeat' "$LOG" || reasons+=" a key repeated: it was held;"
     events_from 1 "$Z_PRESS|$Z_RELEASE|$Z_PRESS|$Z_RELEASE|$Z_PRESS|$Z_RELEASE|" ||
       reasons+=" the receiver got: $(events_of 1);"
-    gaps=$(press_gaps 1 | cut -d ' ' -f 1)
-    gaps_match_interval "$gaps" "$INTERVAL" || reasons+=" presses ${gaps}ms apart, expected $((INTERVAL * 1000));"
   fi
   exec 9>&-
-  end_case "presses at ticks N and 2N reach the Wayland receiver, none held after SIGKILL inside a press" \
-    "$reasons" "${gaps:+presses ${gaps}ms apart; }received: $(head -n 8 "$LOG" | tr '\n' '|')"
+  end_case "presses at ticks N and 2N reach the Wayland receiver through the program's portal session, none held after SIGKILL inside a press" \
+    "$reasons" "${verdict%%$'\n'*}; ${ROUTE_SEEN:-}; received: $(head -n 8 "$LOG" | tr '\n' '|')"
 }
 
 # Stops what a case started, the programs that nsenter started first: it passes no signal on. The session

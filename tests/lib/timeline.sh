@@ -1,7 +1,7 @@
 # The one check of a run's presses against its timeline: the presses that were due between the start click
 # and the stop, each at its tick, each a down then an up, nothing else and nothing after the stop.
 #
-#   timeline_check CASE CLICK_MS STOP_MS INTERVAL_S KEY LOG
+#   timeline_check CASE CLICK_MS STOP_MS INTERVAL_S KEY LOG [FIRST_TICK]
 #        records case CASE (count.sh's record): the run was started by a click the test stamped at epoch ms
 #        CLICK_MS (taken just before it sent the click) and stopped at STOP_MS (taken just after it sent the
 #        stop click; empty: still running, checked up to now), at interval INTERVAL_S seconds, pressing KEY.
@@ -12,13 +12,16 @@
 #          - each down is followed by its up within TIMELINE_UP_MS, with no repeat in between and no down of
 #            another press; no event names another key;
 #          - no event comes later than the tolerance after STOP_MS.
-#   receiver_timeline_check CASE CLICK_MS STOP_MS INTERVAL_S KEY RECEIVER_LOG
+#        FIRST_TICK (default 1): the first tick judged, for a run whose earlier ticks could not press (the
+#        route was not ready yet; such a tick's press fails and is absent): the ticks still count from
+#        CLICK_MS, and what came before FIRST_TICK less TIMELINE_EARLY_MS is passed over.
+#   receiver_timeline_check CASE CLICK_MS STOP_MS INTERVAL_S KEY RECEIVER_LOG [FIRST_TICK]
 #        the same for the log of the X or the Wayland receiver (tests/e2e/linux/), whose words are X's
 #        "press", "release" and "press-repeat"/"release-repeat"; its timeline goes to RECEIVER_LOG.timeline
-#   timeline_verdict CLICK_MS STOP_MS INTERVAL_S KEY LOG
+#   timeline_verdict CLICK_MS STOP_MS INTERVAL_S KEY LOG [FIRST_TICK]
 #        what timeline_check judges, for a case that records more: prints what it found, then on a break
 #        a second line of reasons, and fails
-#   timeline_reasons CLICK_MS STOP_MS INTERVAL_S KEY LOG
+#   timeline_reasons CLICK_MS STOP_MS INTERVAL_S KEY LOG [FIRST_TICK]
 #        adds what breaks the timeline to the caller's reasons (count.sh's record), for a case judged on more
 #   receiver_timeline RECEIVER_LOG     writes the receiver's log as a timeline and prints that file's name
 #   stamp_characters FILE LOG
@@ -76,17 +79,18 @@ timeline_limits() {
 
 # Prints why LOG ($6) breaks the timeline of a run (see above), or what it found; fails on a break.
 timeline_verdict() {
-  local click=$1 stop=$2 interval=$3 key=$4 log=$5 late up end
+  local click=$1 stop=$2 interval=$3 key=$4 log=$5 first=${6:-1} late up end
   read -r late up <<<"$(timeline_limits "${TIMELINE_KIND:-native}")" || {
     echo "unknown TIMELINE_KIND ${TIMELINE_KIND:-}"
     return 1
   }
   end=${stop:-$(now_ms)}
-  awk -v click="$click" -v stop="$stop" -v end="$end" -v n="$((interval * 1000))" -v key="$key" \
+  awk -v click="$click" -v stop="$stop" -v end="$end" -v n="$((interval * 1000))" -v key="$key" -v first="$first" \
     -v late="$late" -v early="$TIMELINE_EARLY_MS" -v up="$up" '
     # The first few reasons tell the fault; a held key would give one a line.
     function why(text) { if (++faults <= 4) reasons = reasons " " text ";" }
-    $1 !~ /^[0-9.]+$/ || ($2 != "down" && $2 != "up" && $2 != "repeat" && $2 != "press") || $1 < click { next }
+    BEGIN { k = first - 1; from = first == 1 ? click : click + first * n - early }
+    $1 !~ /^[0-9.]+$/ || ($2 != "down" && $2 != "up" && $2 != "repeat" && $2 != "press") || $1 < from { next }
     {
       t = $1 + 0
       if (stop != "" && t > stop + late + up) { why(sprintf("%s %s %d ms after the stop", $2, $3, t - stop)); next }
@@ -104,8 +108,8 @@ timeline_verdict() {
       off = t - click - k * n
       if (off < -early || off > late)
         why(sprintf("press %d at %d ms, tick %d falls at %d (%d..+%d)", k, t - click, k, k * n, -early, late))
-      if (k == 1 || off < minoff) minoff = off
-      if (k == 1 || off > maxoff) maxoff = off
+      if (k == first || off < minoff) minoff = off
+      if (k == first || off > maxoff) maxoff = off
       held = $2 == "down" ? t : 0
     }
     END {
@@ -113,9 +117,10 @@ timeline_verdict() {
       # Ticks up to the end less the tolerance must have their press; one within it may.
       due = int((end - click - late - up) / n); if (due < 0) due = 0
       most = int((end - click + late) / n)
-      if (k < due) why(sprintf("%d presses where %d ticks were due", k, due))
-      if (k > most) why(sprintf("%d presses where at most %d ticks fell", k, most))
-      printf "%d presses of %s, %d to %d ms past their ticks, up within %d ms%s", k, key, minoff, maxoff, maxup,
+      if (k < due) why(sprintf("%d presses where %d ticks were due", k - first + 1, due - first + 1))
+      if (k > most) why(sprintf("%d presses where at most %d ticks fell", k - first + 1, most - first + 1))
+      printf "%d presses of %s%s, %d to %d ms past their ticks, up within %d ms%s", k - first + 1, key,
+        first == 1 ? "" : sprintf(" from tick %d", first), minoff, maxoff, maxup,
         stop == "" ? "" : sprintf(", none after the stop at %d ms", stop - click)
       if (faults > 4) reasons = reasons sprintf(" and %d more;", faults - 4)
       if (reasons != "") { printf "\n%s", reasons; exit 1 }
@@ -143,7 +148,7 @@ receiver_timeline() {
     "$1" >"$1.timeline"
   echo "$1.timeline"
 }
-receiver_timeline_check() { timeline_check "$1" "$2" "$3" "$4" "$5" "$(receiver_timeline "$6")"; }
+receiver_timeline_check() { timeline_check "$1" "$2" "$3" "$4" "$5" "$(receiver_timeline "$6")" "${@:7}"; }
 
 # The route a run took, seen from outside: the source devices (XInput 2) that sent the key events the X
 # receiver logged in RECEIVER_LOG ($1) from epoch ms $2 on, one name a line ("Virtual core XTEST keyboard"
