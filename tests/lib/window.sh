@@ -11,7 +11,7 @@
 #   count_lines / more_lines / at_least_lines PATTERN N   lines of the receiver's LOG
 #   events_of / events_from LINE [EVENTS]             LOG's events from a line on ("press Z 52|release Z 52|")
 #   keys_down LINE OP N                               LOG's keys left down from a line on, compared: -eq 0
-#   press_gaps LINE, gaps_match_interval GAPS N       the gaps between LOG's presses, and whether they are N s
+#   press_gaps LINE                                   the gaps between LOG's presses (figures; the timeline judges)
 #   wayland_focused CLIENT-LOG                        a Wayland client (WAYLAND_DEBUG=client) has the keyboard
 #   check_device_log EVDEV-LOG                        LOG's key events are a run of those an input device sent
 #   start_linux_test NAME [BUILDS...]                 checks the builds, EXIT trap, a display, WORK
@@ -161,25 +161,6 @@ keys_down() {
 }
 # The gaps in milliseconds between the presses of LOG from line $1 on: "2003 1998 ".
 press_gaps() { tail -n +"$1" "$LOG" | awk '$2 == "press" { if (last) printf "%d ", $1 - last; last = $1 }'; }
-# A press reaches a receiver late by however long the compositor, the portal or the emulated guest take, and
-# two presses are seldom late alike: on a 2-core machine loaded sixfold, GNOME's portal route at interval 1
-# gave gaps from 0.02 to 1.98 s, and sway's virtual keyboard in the guest at interval 4 from 3.7 to 5.5 s. So
-# a gap may be off by two seconds. The tick arithmetic itself is held to half a second on Xvfb
-# (linux_e2e.sh); a route's gap must still tell N seconds from one (a press at every tick) and from 2N (a
-# tick lost), which takes an interval of 5 s or more.
-PRESS_GAP_SLACK_MS=2000
-# "$1" (press_gaps) holds at least one gap, and each is N = $2 seconds within PRESS_GAP_SLACK_MS: the
-# presses came at ticks N, 2N, ...
-gaps_match_interval() {
-  # A press at every tick, late by the slack, must still fall short of the least gap allowed.
-  [ $(($2 * 1000 - 2 * PRESS_GAP_SLACK_MS)) -ge 1000 ] || { echo "an interval of $2 s is too short to judge"; return 1; }
-  awk -v gaps="$1" -v want=$(($2 * 1000)) -v slack="$PRESS_GAP_SLACK_MS" 'BEGIN {
-    k = split(gaps, gap, " ")
-    for (i = 1; i <= k; i++) if (gap[i] < want - slack || gap[i] > want + slack) exit 1
-    exit k == 0
-  }'
-}
-
 # The key events that an input device sent (log $1 of the evdev reader) hold, one for one and in a row,
 # those the receiver got (LOG, "<ms> <press|release> <keysym> <keycode>"), whose XKB keycode is the input
 # event code + 8. Events before and after that run went to the window that had the focus before or after
