@@ -244,6 +244,9 @@ type_into_dialog() {
 }
 # The program of log $1 shows its main window and has the focus.
 program_focused() { [ "$(windows_titled "$1" "$TITLE")" -ge 1 ] && wayland_focused "$1"; }
+# The window has had the focus, if only for a moment: a dialog the portal maps at the program's start takes
+# it away again at once (93 ms later in one run), before a look for the focus itself may come.
+program_had_focus() { [ "$(windows_titled "$1" "$TITLE")" -ge 1 ] && grep -qE 'wl_keyboard[@#][0-9]+\.enter\(' "$1"; }
 
 # Starts the program with state folder $1 (in the user's home) and logs named $2; sets PROGRAM_DEBUG (its
 # WAYLAND_DEBUG log, with its trace), PROGRAM_KEEPER (what ends it) and PROGRAM_PID.
@@ -268,14 +271,14 @@ start_run_into_receiver() {
 since_before() { tail -n +"$BEFORE" "$LOG"; }
 releases_since_before() { lines_after "$LOG" $((BEFORE - 1)) ' release ' "$1"; }
 
-# Starts the program with state folder $1 and logs named $2 (start_program), and waits for its window with
-# the focus, then for a new dialog of the portal's with the focus; adds the reasons for a failure to the
+# Starts the program with state folder $1 and logs named $2 (start_program), and waits for its window to have
+# had the focus, then for a new dialog of the portal's with the focus; adds the reasons for a failure to the
 # caller's reasons.
 program_asks() {
   local dialogs_before
   dialogs_before=$(dialogs)
   start_program "$1" "$2"
-  if ! wait_for "$STARTUP" program_focused "$PROGRAM_DEBUG"; then
+  if ! wait_for "$STARTUP" program_had_focus "$PROGRAM_DEBUG"; then
     reasons+=" no program window with the focus;"
   elif ! wait_for "$STARTUP" dialog_focused_after "$dialogs_before"; then
     reasons+=" the portal's dialog did not show;"
