@@ -159,6 +159,9 @@ fill_in_windows_run() { fill_in_windows_run_by "$1" xdotool "${@:2}"; }
 fill_in_windows_run_by() {
   local interval=$1
   shift
+  # With no window manager the X focus stays where the last Wine window put it: set on the form first, keys
+  # typed after the click cannot reach another window while Wine catches up under load.
+  xdotool windowfocus --sync "$PROGRAM_WINDOW" 2>/dev/null || true
   xdotool mousemove --window "$PROGRAM_WINDOW" 140 32 click 1
   wait_for 15 interval_box_focused || reasons+=" clicking the interval box did not focus it (focus: $FOCUSED);"
   xdotool key Home shift+End
