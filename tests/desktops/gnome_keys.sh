@@ -19,6 +19,13 @@
 #   refusal        a fresh state folder, Escape in the dialog: exactly one notice, the program runs on, a
 #                  run started then is on (gdb sees its ticks try their presses), and with no other way left
 #                  (no virtual keyboard, no key device, no X display) no key arrives
+#   applications   what people point the program at, each a native Wayland client (not in XWayland), up
+#                  before the program; the run started, Alt+Tab goes to it, Alt+Tab and space stop the run:
+#                  Firefox ESR (a fresh profile) reloads a local page at each tick of the start click, the
+#                  program's state folder fresh and its dialog answered; SDL's key checker on its Wayland
+#                  driver sees each press once, down and up, no repeat, no other key, at F5's place, with no
+#                  dialog (the kept token). Both on the one timeline, through the program's one portal
+#                  session, nothing after the stop
 # Then it prints the portal route's first-press delay and its gaps over 20 presses at interval 1 (figures,
 # not checked). Screenshots, by the Shell itself: build/screenshots/gnome-dialog.png (the dialog as it first
 # shows) and gnome-window.png (the program's window).
