@@ -569,8 +569,10 @@ start_run_and_switch_to() {
   SWITCHED=$(last_typed_at)
   wait_for "$STARTUP" focused_anew "$1" "$enters" || { reasons+=" Alt+Tab did not give ${1##*/} the focus;"; return 1; }
 }
-# Alt+Tab back to the program and space on its start button, which stops the run; sets STOPPING (before the
-# keys) and STOP (the space's stamp, the stop click).
+# Alt+Tab back to the program and space on its start button, which stops the run; then Alt+Tab to the
+# application of log $1 again, as a person looks whether it goes on: a press after the stop would reach it.
+# Sets STOPPING (before the keys), STOP (the space's stamp, the stop click) and BACK (the stamp of the last
+# Alt+Tab: what the application sees after it is the program's alone).
 stop_run_from_app() {
   local enters
   STOPPING=$(now_ms)
@@ -581,11 +583,17 @@ stop_run_from_app() {
   fi
   type_keys space || { reasons+=" the typer did not type;"; return 1; }
   STOP=$(last_typed_at)
+  enters=$(keyboard_enters "$1")
+  if ! type_keys alt+Tab || ! wait_for "$STARTUP" focused_anew "$1" "$enters"; then
+    reasons+=" Alt+Tab did not give ${1##*/} the focus after the stop;"
+    return 1
+  fi
+  BACK=$(last_typed_at)
 }
 # The run of the application of log $1, with $2 of its own counts (a function, with its count as "$3") at
-# least PRESSES before the stop, through the program's one portal session; then nothing for a tick and its
-# slack after the stop; judged on timeline $4 (a file made after the stop by function $5). Adds to the
-# caller's reasons; sets FOUND.
+# least PRESSES before the stop, through the program's one portal session; then, the application focused
+# again, nothing for a tick and its slack; judged on timeline $4 (a file made after that by function $5).
+# Adds to the caller's reasons; sets FOUND.
 app_run_reasons() {
   local count=$2 timeline=$4 before
   FOUND=""
@@ -593,7 +601,7 @@ app_run_reasons() {
   wait_for $((STARTUP + PRESSES * INTERVAL)) "$count" "$PRESSES" ||
     reasons+=" $("$3") of $PRESSES presses arrived;"
   portal_session_reasons in_session "$PROGRAM_PID"
-  stop_run_from_app || return
+  stop_run_from_app "$1" || return
   before=$("$3")
   WAIT_SCALE=1 wait_for "$AFTER_STOP" "$count" $((before + 1)) && reasons+=" a press arrived after the stop;"
   "$5" >"$timeline"
@@ -654,12 +662,14 @@ reloads_at_least() { [ "$(reloads)" -ge "$1" ]; }
 # run comes once, down and up, with no repeat and no other key, at F5's place (scancode 62).
 checker_downs() {
   local downs
-  downs=$(grep -cs ' down ' "$WORK/checkkeys.keys")
+  downs=$(grep -cs ' down F5 ' "$WORK/checkkeys.keys")
   echo "${downs:-0}"
 }
 checker_downs_at_least() { [ "$(checker_downs)" -ge "$1" ]; }
-# What the checker saw while it had the focus and the run went on: the typer's Alt+Tab lies outside.
-checker_timeline() { awk -v from="$SWITCHED" -v to="$STOPPING" '$1 > from && $1 < to' "$WORK/checkkeys.keys"; }
+# What the checker saw while it had the focus, from the program alone: the typer's Alt+Tabs lie outside.
+checker_timeline() {
+  awk -v from="$SWITCHED" -v to="$STOPPING" -v back="$BACK" '($1 > from && $1 < to) || $1 > back' "$WORK/checkkeys.keys"
+}
 sdl_checkkeys() {
   local reasons="" checker dialogs_before places
   FOUND="" ROUTE_SEEN=""
