@@ -11,10 +11,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/roots.sh"
 # The packages of the GNOME root (no recommends): GNOME Shell with its settings' store and schemas, stand-ins
 # for the system services it asks for (python3-dbusmock), XWayland; the portal and its GNOME backend, software
 # rendering, a session bus; GNOME Console and xterm, the programs that take the keys, and xdotool, which
-# tells the X focus; the build's tools and libraries, GoogleTest, and dpkg-dev and file (the package's
-# library dependencies); a Chinese face and the desktop's opener.
+# tells the X focus; Firefox ESR reloading a page (served from outside the root) and SDL's key checker,
+# what people point the program at; the build's tools and libraries, GoogleTest, and dpkg-dev and file (the
+# package's library dependencies); a Chinese face and the desktop's opener.
 GNOME_PACKAGES=(
   gnome-shell dconf-service gsettings-desktop-schemas python3-dbusmock xwayland gnome-console xterm xdotool
+  firefox-esr libsdl2-tests
   mutter-common-bin xdg-desktop-portal xdg-desktop-portal-gnome libei-dev libportal-dev
   libgl1-mesa-dri libegl-mesa0 dbus-user-session libglib2.0-bin
   cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev

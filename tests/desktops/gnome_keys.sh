@@ -19,6 +19,13 @@
 #   refusal        a fresh state folder, Escape in the dialog: exactly one notice, the program runs on, a
 #                  run started then is on (gdb sees its ticks try their presses), and with no other way left
 #                  (no virtual keyboard, no key device, no X display) no key arrives
+#   applications   what people point the program at, each a native Wayland client (not in XWayland), up
+#                  before the program; the run started, Alt+Tab goes to it, Alt+Tab and space stop the run:
+#                  Firefox ESR (a fresh profile) reloads a local page at each tick of the start click, the
+#                  program's state folder fresh and its dialog answered; SDL's key checker on its Wayland
+#                  driver sees each press once, down and up, no repeat, no other key, at F5's place, with no
+#                  dialog (the kept token). Both on the one timeline, through the program's one portal
+#                  session, nothing after the stop
 # Then it prints the portal route's first-press delay and its gaps over 20 presses at interval 1 (figures,
 # not checked). Screenshots, by the Shell itself: build/screenshots/gnome-dialog.png (the dialog as it first
 # shows) and gnome-window.png (the program's window).
@@ -528,6 +535,167 @@ refusal() {
 }
 windows_titled_at_least() { [ "$(windows_titled "$1" "$2")" -ge "$3" ]; }
 
+# --- What people point the program at, each a native Wayland client (its WAYLAND_DEBUG log shows its window;
+# XWayland has none of that name): Firefox ESR reloading a local page on F5, SDL's key checker on its Wayland
+# driver, a game's input path. Each is up before the program starts; after the start Alt+Tab goes to it, as a
+# person switches windows on GNOME, and back to the program for the stop. The presses are judged by the one
+# timeline (tests/lib/timeline.sh) from the start click to the stop, each on the grid of the click.
+# F5 is virtual key 116 (0x74): the entry "f=116;" is what the typer can type.
+APP_ENTRY='f=116;'
+# Reloads or presses each case waits for.
+PRESSES=3
+read -r TIMELINE_LATE_MS TIMELINE_UP_MS <<<"$(timeline_limits desktop)"
+# Seconds after the stop in which a further press would have come: a tick, its tolerance and its up.
+AFTER_STOP=$((INTERVAL + (TIMELINE_LATE_MS + TIMELINE_UP_MS) / 1000))
+CHECKKEYS=/usr/libexec/installed-tests/SDL2/checkkeys
+# Windows titled $1 in XWayland.
+x_windows_titled() { in_x xdotool search --name "$1" 2>/dev/null | grep -c .; }
+# The client of log $1 drew a frame after it titled a window "$2...": its window is up.
+window_drawn() {
+  awk -v title="set_title(\"$2" 'index($0, title) { titled = 1 }
+    titled && /wl_surface[@#][0-9]+\.commit\(/ { found = 1; exit }
+    END { exit !found }' "$1" 2>/dev/null
+}
+# The typer's stamp (epoch ms) of the last line it typed.
+last_typed_at() { tail -n 1 "$WORK/typer.out" | cut -d ' ' -f 1; }
+# As a person: interval, F5's entry, the start button; then Alt+Tab to the application of log $1. Sets
+# CLICK (the start's stamp) and SWITCHED (the switch's); adds why not to the caller's reasons.
+start_run_and_switch_to() {
+  local enters
+  type_keys ctrl+a "$INTERVAL" Tab "$APP_ENTRY" Tab space || { reasons+=" the typer did not type;"; return 1; }
+  CLICK=$(last_typed_at)
+  enters=$(keyboard_enters "$1")
+  type_keys alt+Tab || { reasons+=" the typer did not type;"; return 1; }
+  SWITCHED=$(last_typed_at)
+  wait_for "$STARTUP" focused_anew "$1" "$enters" || { reasons+=" Alt+Tab did not give ${1##*/} the focus;"; return 1; }
+}
+# Alt+Tab back to the program and space on its start button, which stops the run; then Alt+Tab to the
+# application of log $1 again, as a person looks whether it goes on: a press after the stop would reach it.
+# Sets STOPPING (before the keys), STOP (the space's stamp, the stop click) and BACK (the stamp of the last
+# Alt+Tab: what the application sees after it is the program's alone).
+stop_run_from_app() {
+  local enters
+  STOPPING=$(now_ms)
+  enters=$(keyboard_enters "$PROGRAM_DEBUG")
+  if ! type_keys alt+Tab || ! wait_for "$STARTUP" focused_anew "$PROGRAM_DEBUG" "$enters"; then
+    reasons+=" Alt+Tab did not give the program the focus;"
+    return 1
+  fi
+  type_keys space || { reasons+=" the typer did not type;"; return 1; }
+  STOP=$(last_typed_at)
+  enters=$(keyboard_enters "$1")
+  if ! type_keys alt+Tab || ! wait_for "$STARTUP" focused_anew "$1" "$enters"; then
+    reasons+=" Alt+Tab did not give ${1##*/} the focus after the stop;"
+    return 1
+  fi
+  BACK=$(last_typed_at)
+}
+# The run of the application of log $1, with $2 of its own counts (a function, with its count as "$3") at
+# least PRESSES before the stop, through the program's one portal session; then, the application focused
+# again, nothing for a tick and its slack; judged on timeline $4 (a file made after that by function $5).
+# Adds to the caller's reasons; sets FOUND.
+app_run_reasons() {
+  local count=$2 timeline=$4 before
+  FOUND=""
+  start_run_and_switch_to "$1" || return
+  wait_for $((STARTUP + PRESSES * INTERVAL)) "$count" "$PRESSES" ||
+    reasons+=" $("$3") of $PRESSES presses arrived;"
+  portal_session_reasons in_session "$PROGRAM_PID"
+  stop_run_from_app "$1" || return
+  before=$("$3")
+  WAIT_SCALE=1 wait_for "$AFTER_STOP" "$count" $((before + 1)) && reasons+=" a press arrived after the stop;"
+  "$5" >"$timeline"
+  local verdict
+  verdict=$(TIMELINE_KIND=desktop timeline_verdict "$CLICK" "$STOP" "$INTERVAL" F5 "$timeline") ||
+    reasons+=" $(tail -n 1 <<<"$verdict")"
+  FOUND=$(head -n 1 <<<"$verdict")
+  [ "$(windows_titled "$PROGRAM_DEBUG" "$BOX_TITLE")" -eq 0 ] || reasons+=" a notice showed;"
+}
+
+# Firefox ESR, with a fresh profile that opens the page alone (no welcome tab, no default-browser question),
+# as the session's user (Firefox refuses root in a user's session); the program's first start with a fresh
+# state folder, its dialog answered as a person would. The page (load_counter.py, outside the root, which
+# shares this machine's loopback) stamps each load: the first is the window's opening, each later one a
+# reload by F5.
+page_loads() { grep -c ' load /$' "$WORK/firefox.loads"; }
+page_loads_at_least() { [ "$(page_loads)" -ge "$1" ]; }
+reloads_timeline() { grep ' load /$' "$WORK/firefox.loads" | tail -n +2 | awk '{ print $1, "press F5" }'; }
+firefox_reloads() {
+  local reasons="" profile=$DESK_HOME/firefox browser=""
+  FOUND="" ROUTE_SEEN=""
+  : >"$WORK/firefox.loads"
+  python3 tests/desktops/load_counter.py "$WORK/page.port" "$WORK/firefox.loads" 2>"$WORK/page.log" &
+  PIDS+=("$!")
+  wait_for 10 test -s "$WORK/page.port" || reasons+=" no page server;"
+  install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$profile"
+  printf 'user_pref("%s", %s);\n' browser.aboutwelcome.enabled false browser.shell.checkDefaultBrowser false \
+    datareporting.policy.dataSubmissionEnabled false browser.startup.homepage_override.mstone '"ignore"' \
+    >"$ROOT$profile/user.js"
+  chown "$DESK_UID:$DESK_UID" "$ROOT$profile/user.js"
+  if [ -z "$reasons" ]; then
+    in_session env MOZ_ENABLE_WAYLAND=1 WAYLAND_DEBUG=client firefox-esr --no-remote --profile "$profile" \
+      "http://127.0.0.1:$(cat "$WORK/page.port")/" >"$WORK/firefox.log" 2>&1 &
+    browser=$!
+    PIDS+=("$browser")
+    wait_for "$STARTUP" page_loads_at_least 1 && wait_for "$STARTUP" window_drawn "$WORK/firefox.log" "reload counter" ||
+      reasons+=" Firefox did not show the page ($(grep -v '^\[' "$WORK/firefox.log" | tail -n 3 | tr '\n' ' '));"
+  fi
+  if [ -z "$reasons" ]; then
+    [ "$(x_windows_titled "reload counter")" -eq 0 ] || reasons+=" Firefox's window is in XWayland;"
+    program_asks state-apps firefox
+  fi
+  if [ -z "$reasons" ]; then
+    type_into_dialog alt+i alt+s || reasons+=" the typer did not type;"
+    wait_for 20 wayland_focused "$PROGRAM_DEBUG" || type_into_dialog alt+s
+    wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" || reasons+=" the focus did not come back to the program;"
+  fi
+  [ -n "$reasons" ] || app_run_reasons "$WORK/firefox.log" reloads_at_least reloads "$WORK/firefox.timeline" reloads_timeline
+  record gnome-firefox-wayland-reloads-on-each-tick "$reasons" "$(reloads) reloads: $FOUND; $ROUTE_SEEN"
+  [ -z "$reasons" ] || dump_logs
+  stop_pids "$PROGRAM_KEEPER" $browser
+}
+reloads() { echo $(($(page_loads) - 1)); }
+reloads_at_least() { [ "$(reloads)" -ge "$1" ]; }
+
+# SDL's key checker on its Wayland driver, its key lines stamped as they come (stamp_checkkeys); the
+# program's start with the state folder of the Firefox case: no dialog (the kept token). Every press of the
+# run comes once, down and up, with no repeat and no other key, at F5's place (scancode 62).
+checker_downs() {
+  local downs
+  downs=$(grep -cs ' down F5 ' "$WORK/checkkeys.keys")
+  echo "${downs:-0}"
+}
+checker_downs_at_least() { [ "$(checker_downs)" -ge "$1" ]; }
+# What the checker saw while it had the focus, from the program alone: the typer's Alt+Tabs lie outside.
+checker_timeline() {
+  awk -v from="$SWITCHED" -v to="$STOPPING" -v back="$BACK" '($1 > from && $1 < to) || $1 > back' "$WORK/checkkeys.keys"
+}
+sdl_checkkeys() {
+  local reasons="" checker dialogs_before places
+  FOUND="" ROUTE_SEEN=""
+  in_session env SDL_VIDEODRIVER=wayland WAYLAND_DEBUG=client "$CHECKKEYS" >/dev/null \
+    2> >(tee "$WORK/checkkeys.log" | grep --line-buffered -E 'Key (pressed|released)' | stamp_checkkeys >"$WORK/checkkeys.keys") &
+  checker=$!
+  PIDS+=("$checker")
+  wait_for "$STARTUP" window_drawn "$WORK/checkkeys.log" "CheckKeys Test" ||
+    reasons+=" the key checker did not start ($(grep -v '^\[' "$WORK/checkkeys.log" | tail -n 3 | tr '\n' ' '));"
+  [ -n "$reasons" ] || [ "$(x_windows_titled "CheckKeys Test")" -eq 0 ] || reasons+=" the key checker's window is in XWayland;"
+  if [ -z "$reasons" ]; then
+    dialogs_before=$(dialogs)
+    start_program state-apps checkkeys
+    wait_for "$STARTUP" program_focused "$PROGRAM_DEBUG" || reasons+=" no program window with the focus;"
+  fi
+  if [ -z "$reasons" ]; then
+    app_run_reasons "$WORK/checkkeys.log" checker_downs_at_least checker_downs "$WORK/checkkeys.timeline" checker_timeline
+    places=$(awk '$2 == "down" && $5 != 62' "$WORK/checkkeys.timeline" | wc -l)
+    [ "$places" -eq 0 ] || reasons+=" $places presses not at F5's place;"
+    [ "$(dialogs)" -eq "$dialogs_before" ] || reasons+=" the portal's dialog showed;"
+  fi
+  record gnome-sdl-checkkeys-wayland-one-press-per-tick "$reasons" "$FOUND; $ROUTE_SEEN"
+  [ -z "$reasons" ] || dump_logs
+  stop_pids "$PROGRAM_KEEPER" "$checker"
+}
+
 # Figures, not checks: the start click to the first press, and the gaps of 20 presses at interval 1.
 measure() {
   local click
@@ -559,6 +727,8 @@ if step "gnome session (GNOME Shell, portal, typer) starts" start_session; then
   second_start
   desktop_ends_session
   refusal
+  firefox_reloads
+  sdl_checkkeys
   measure
 fi
 echo "gnome: cases took $((SECONDS - cases_started)) s"
