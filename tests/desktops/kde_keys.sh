@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # KDE Plasma's compositor in a bare Debian 13 root, as its users run it: KWin (no GPU, its output shown in
 # an Xvfb of the test's own, for the screenshots), PipeWire, the RemoteDesktop portal with its KDE backend
-# and Plasma's own remote-desktop dialog, Konsole, KWrite, Chromium and SDL's key checker. The real program of the Debian 13 package, not
-# forced, with no key device it may use, must take the portal's route: its presses reach the application
-# that has the focus at ticks N and 2N after the start click (the timeline), the portal holding one session
-# while it runs, the program's own (its path names the program's bus connection), and a SIGKILL inside a press (gdb stops the program as it is about
-# to send the key-up through libei, the key-down sent) leaves no key held.
+# and Plasma's own remote-desktop dialog, Konsole, KWrite, Chromium and SDL's key checker. The real program of
+# the Debian 13 package, not forced, with no key device it may use, must take the portal's route: its presses
+# reach the application that has the focus at ticks N, 2N, ... after the start click (the timeline), the portal
+# holding one session while it runs, the program's own (its path names the program's bus connection), and a
+# SIGKILL inside a press (gdb stops the program as it is about to send the key-up through libei, the key-down
+# sent) leaves no key held.
 #
 #   bash tests/desktops/kde_keys.sh
 #
