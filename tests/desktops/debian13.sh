@@ -25,11 +25,11 @@ GNOME_PACKAGES=(
 )
 # KWin with its plugins (kwin-common: the EIS and screencast ones), the portal and its KDE backend, PipeWire
 # (the backend wants KWin's screencast protocol, which needs it), plasma-workspace and Kirigami (the
-# backend's remote-desktop dialog is QML from both), Konsole and KWrite to press into, Qt's Wayland platform
-# for the receiver, xdotool for the form and a face for its labels.
+# backend's remote-desktop dialog is QML from both), Konsole, KWrite, Chromium and SDL's key checker to press
+# into, Qt's Wayland platform for the receiver, xdotool for the form and a face for its labels.
 # shellcheck disable=SC2034 # read by kde_keys.sh and cache_roots.sh
 KDE_PACKAGES=(kwin-wayland kwin-common xdg-desktop-portal xdg-desktop-portal-kde pipewire dbus-user-session
-  plasma-workspace qml6-module-org-kde-kirigami konsole kwrite
+  plasma-workspace qml6-module-org-kde-kirigami konsole kwrite chromium libsdl2-tests
   libglib2.0-bin libgl1-mesa-dri libegl-mesa0 qt6-wayland qt6-qpa-plugins xdotool fonts-wqy-microhei)
 # The wlroots compositors people run, labwc (Raspberry Pi OS's desktop) and cage (kiosks), and what they
 # point the program at: Chromium and Firefox ESR reloading a page (python3 serves it), SDL's key checker; the

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # KDE Plasma's compositor in a bare Debian 13 root, as its users run it: KWin (no GPU, its output shown in
 # an Xvfb of the test's own, for the screenshots), PipeWire, the RemoteDesktop portal with its KDE backend
-# and Plasma's own remote-desktop dialog, Konsole and KWrite. The real program of the Debian 13 package, not
-# forced, with no key device it may use, must take the portal's route: its presses reach the application
-# that has the focus at ticks N and 2N after the start click (the timeline), the portal holding one session
-# while it runs, the program's own (its path names the program's bus connection), and a SIGKILL inside a press (gdb stops the program as it is about
-# to send the key-up through libei, the key-down sent) leaves no key held.
+# and Plasma's own remote-desktop dialog, Konsole, KWrite, Chromium and SDL's key checker. The real program of
+# the Debian 13 package, not forced, with no key device it may use, must take the portal's route: its presses
+# reach the application that has the focus at ticks N, 2N, ... after the start click (the timeline), the portal
+# holding one session while it runs, the program's own (its path names the program's bus connection), and a
+# SIGKILL inside a press (gdb stops the program as it is about to send the key-up through libei, the key-down
+# sent) leaves no key held.
 #
 #   bash tests/desktops/kde_keys.sh
 #
@@ -14,12 +15,17 @@
 #                   does not hand it the focus from the window being typed into); presses reach Konsole
 #                   running `cat > file`, and the file holds them, each once, and a key typed after the kill
 #   kept token      the state of the first start kept: the restore token starts the session with no dialog;
-#                   presses reach KWrite, which saves them (Ctrl+S) with a key typed after the kill, each once
-#                   (KWrite's text shows only once saved: these presses are counted, not timed)
+#                   presses reach KWrite at their ticks (its Wayland wire, WAYLAND_DEBUG, tells when), the
+#                   third's down with its up from KWin as the kill ends the connection; KWrite saves them
+#                   (Ctrl+S) with a key typed after the kill, each once
 #   refused         a start with no token: the dialog's own cancel (Escape); one notice, the program runs on,
 #                   and no key reaches a Wayland receiver of the tests' own
 #   pre-authorised  remote desktop granted beforehand to programs without an app id, the way KDE offers (the
 #                   permission store's kde-authorized table): no dialog, presses reach the Wayland receiver
+#   chromium        granted so: Chromium, natively on Wayland, reloads a local page (load_counter.py) at each
+#                   tick of F5's run, on the grid of the start click, none after the program's end
+#   checkkeys       granted so: SDL's key checker on its Wayland driver gets each F5 once, down and up, no
+#                   repeat, no other key, at its tick
 # The program's window shows through XWayland, where xdotool fills in its form; the dialog, Konsole, KWrite
 # and the receiver are native Wayland clients, which the tests' own typer (a libei keyboard over KWin's own
 # remote desktop) types into, and whose focus KWin's scripting tells. Needs root, the package registry, the
@@ -208,7 +214,7 @@ start_program() {
   # The program itself, nsenter's child: a SIGKILL to nsenter would leave it running.
   PROGRAM=$(pgrep -P "$!")
 }
-# Fills in a run of "z" at INTERVAL seconds (or $1) and starts it, as a user at the program's window (CLICK,
+# Fills in a run of "z" (or the key box's entry $2) at INTERVAL seconds (or $1) and starts it, as a user at the program's window (CLICK,
 # the start's moment for the timeline, taken just before the space bar that clicks): the
 # window must hold the X focus before a key is typed (KWin may still be activating the new window), or the
 # typing goes elsewhere and the run never starts.
@@ -218,7 +224,7 @@ start_run() {
   # window and fills it in again (each field's text is selected as the focus enters it, so typing replaces it).
   for tries in 1 2 3; do
     wait_for 60 focus_program || { reasons+=" the program's window never got the X focus ($(kwin_windows));"; return 1; }
-    fill_in_run "$WINDOW" "${1:-$INTERVAL}" type 'z=90;'
+    fill_in_run "$WINDOW" "${1:-$INTERVAL}" type "${2:-z=90;}"
     if x_focus_is "$WINDOW"; then
       CLICK=$(now_ms)
       xdotool key space
@@ -317,28 +323,39 @@ dialog_case() {
     "$reasons" "${verdict%%$'\n'*}; ${ROUTE_SEEN:-}; Konsole's file: $(cat "$root$file" 2>/dev/null)"
 }
 
+# KWrite's key events, from its Wayland wire, as the timeline's: the ups as many as the downs.
+kwrite_keys() { wayland_key_timeline <"$WORK/KWrite.out" >"$WORK/$name.keys"; }
+kwrite_released() { kwrite_keys && [ "$(grep -c ' up ' "$WORK/$name.keys")" -ge "$(grep -c ' down ' "$WORK/$name.keys")" ]; }
+
 # The kept token: no dialog; the presses into KWrite, which saves what it got.
 kept_token_case() {
-  local name=kept-token reasons="" sessions file=/tmp/kwrite.txt ROUTE_SEEN=""
+  local name=kept-token reasons="" sessions file=/tmp/kwrite.txt ROUTE_SEEN="" verdict="" stop
   : >"$root$file"
   check "the portal stored what the kept restore token stands for" wait_for "$STARTUP" token_stored /tmp/state-1
   sessions=$(portal_sessions)
   # KWrite's text shows only once saved: gdb, attached before the run, stops the program inside its third
-  # press, two whole and the third's key-down let by. A longer interval: KWrite must have the focus before the first tick.
-  if start_application KWrite kwrite "$file" && start_program /tmp/state-1 && stop_in_press 5 &&
-    start_run $((2 * INTERVAL)); then
+  # press, two whole and the third's key-down let by. A longer interval: KWrite must have the focus before the
+  # first tick. KWrite's wire (WAYLAND_DEBUG) times its presses.
+  if start_application KWrite WAYLAND_DEBUG=client kwrite "$file" && start_program /tmp/state-1 &&
+    stop_in_press 5 && start_run $((2 * INTERVAL)); then
     activate KWrite || reasons+=" KWrite never got the focus;"
     wait_for "$STARTUP" more_portal_sessions "$sessions" || reasons+=" the portal's session never started;"
     ! has_kwin_window "$DIALOG" || reasons+=" the dialog showed;"
     portal_session_reasons in_session "$PROGRAM"
     kill_stopped
+    stop=$(now_ms)
     wait_for 30 program_session_gone in_session || reasons+=" the portal's session outlived the program;"
+    # The kill is the run's end: the third press's down is on the timeline, its up KWin's, as the
+    # connection went. The typer's keys come after.
+    wait_for 10 kwrite_released || reasons+=" the key the program held down was never released;"
+    verdict=$(timeline_verdict "$CLICK" "$stop" $((2 * INTERVAL)) Z "$WORK/$name.keys") ||
+      reasons+=$(tail -n 1 <<<"$verdict")
     type_keys x ctrl+s
     wait_for 20 grep -q x "$root$file" || reasons+=" KWrite never saved the typer's x;"
     [ "$(cat "$root$file")" = zzzx ] || reasons+=" KWrite saved \"$(cat "$root$file")\", not zzzx;"
   fi
-  end_case "no dialog with the kept token; presses reach KWrite through the program's portal session, each once after SIGKILL inside a press" \
-    "$reasons" "${ROUTE_SEEN:-}; KWrite saved: $(cat "$root$file" 2>/dev/null)"
+  end_case "no dialog with the kept token; presses at their ticks reach KWrite through the program's portal session, each once after SIGKILL inside a press" \
+    "$reasons" "${verdict%%$'\n'*}; ${ROUTE_SEEN:-}; KWrite saved: $(cat "$root$file" 2>/dev/null)"
 }
 
 # A start with neither grant nor token, refused at the dialog: one notice, answered; then a run, still on,
@@ -417,6 +434,84 @@ pre_authorised_case() {
     "$reasons" "${verdict%%$'\n'*}; ${ROUTE_SEEN:-}; received: $(head -n 8 "$LOG" | tr '\n' '|')"
 }
 
+# --- What people point the program at: a browser reloading a page, a game's keys. F5 at INTERVAL, judged
+# from the first tick after the application had the focus and the program's session was there.
+# Reloads and key presses each case waits for.
+PRESSES=3
+read -r TIMELINE_LATE_MS TIMELINE_UP_MS <<<"$(timeline_limits "$TIMELINE_KIND")"
+# Seconds after the stop in which a further press would have come: a tick, its tolerance and its up.
+AFTER_STOP=$((INTERVAL + (TIMELINE_LATE_MS + TIMELINE_UP_MS) / 1000))
+# Lines of timeline $1 that are presses (a down or a whole one) from epoch ms $2 on.
+presses_from() { awk -v from="$2" '$1 >= from && ($2 == "down" || $2 == "press")' "$1" | wc -l; }
+# Command $1 brings timeline $2 up to date, which then holds $4 presses or more from epoch ms $3 on.
+has_presses_from() { "$1" && [ "$(presses_from "$2" "$3")" -ge "$4" ]; }
+# A run of F5 into the application whose caption holds $1, already started, as the newest window but for
+# the program's, whose events "$2" (a command) writes as the timeline into file $3: the program started
+# with state folder $4 (no token: remote desktop granted beforehand), the application activated after the
+# start, PRESSES presses from the first tick judged, then the program's end (SIGTERM), after which nothing
+# comes. Adds to the caller's reasons; sets verdict.
+f5_run() {
+  local first stop from before
+  start_program "$4" && start_run "$INTERVAL" "$F5_ENTRY" || return
+  activate "$1" || reasons+=" $1 never got the focus;"
+  wait_for "$STARTUP" kept_token "$4" || reasons+=" the portal's session never started (no restore token);"
+  ! has_kwin_window "$DIALOG" || reasons+=" the dialog showed;"
+  first=$((($(now_ms) - CLICK) / (INTERVAL * 1000) + 1))
+  from=$((CLICK + first * INTERVAL * 1000 - TIMELINE_EARLY_MS))
+  wait_for $((STARTUP + (first + PRESSES) * INTERVAL)) has_presses_from "$2" "$3" "$from" "$PRESSES" ||
+    reasons+=" $1 saw $(presses_from "$3" "$from") of $PRESSES presses from tick $first;"
+  portal_session_reasons in_session "$PROGRAM"
+  stop_pids "$PROGRAM"
+  stop=$(now_ms)
+  wait_for 30 program_session_gone in_session || reasons+=" the portal's session outlived the program;"
+  "$2"
+  before=$(presses_from "$3" "$CLICK")
+  ! wait_for "$AFTER_STOP" has_presses_from "$2" "$3" "$CLICK" $((before + 1)) ||
+    reasons+=" a press came after the program's end;"
+  "$2"
+  verdict=$(timeline_verdict "$CLICK" "$stop" "$INTERVAL" F5 "$3" "$first") || reasons+=$(tail -n 1 <<<"$verdict")
+}
+
+# Chromium, natively on Wayland, on a local page that stamps each load (load_counter.py, on this machine's
+# loopback, which the root shares): every load after the window's first is a reload, an F5.
+chromium_loads() { grep ' load /$' "$WORK/chromium.loads" | tail -n +2 | awk '{ print $1, "press F5" }' >"$WORK/chromium.timeline"; }
+page_loaded() { grep -q ' load /$' "$WORK/chromium.loads"; }
+chromium_case() {
+  local name=chromium reasons="" verdict="" ROUTE_SEEN=""
+  : >"$WORK/chromium.loads"
+  : >"$WORK/chromium.timeline"
+  rm -f "$WORK/port"
+  python3 tests/desktops/load_counter.py "$WORK/port" "$WORK/chromium.loads" &
+  PIDS+=("$!")
+  if ! wait_for 10 test -s "$WORK/port"; then
+    reasons+=" no page server;"
+  elif start_application "reload counter" chromium --no-sandbox --ozone-platform=wayland --user-data-dir=/tmp/chromium \
+    --no-first-run --no-default-browser-check --password-store=basic "http://127.0.0.1:$(cat "$WORK/port")/"; then
+    wait_for "$STARTUP" page_loaded || reasons+=" Chromium never loaded the page;"
+    f5_run "reload counter" chromium_loads "$WORK/chromium.timeline" /tmp/state-4
+  fi
+  end_case "Chromium on Wayland reloads the page at each tick, through the program's portal session, none after its end" \
+    "$reasons" "$(grep -c . "$WORK/chromium.timeline") reloads: ${verdict%%$'\n'*}; ${ROUTE_SEEN:-}"
+}
+
+# SDL's key checker on its Wayland driver, a game's input path: each press once, down and up, no repeat,
+# no other key (stamp_checkkeys stamps its lines as they come).
+CHECKKEYS=/usr/libexec/installed-tests/SDL2/checkkeys
+checkkeys_case() {
+  local name=checkkeys reasons="" verdict="" ROUTE_SEEN=""
+  : >"$WORK/checkkeys.timeline"
+  in_session SDL_VIDEODRIVER=wayland "$CHECKKEYS" 2> >(stamp_checkkeys >"$WORK/checkkeys.timeline") \
+    >"$WORK/checkkeys.out" &
+  PIDS+=("$!")
+  if wait_for "$STARTUP" has_kwin_window "CheckKeys"; then
+    f5_run CheckKeys true "$WORK/checkkeys.timeline" /tmp/state-5
+  else
+    reasons+=" no key checker window ($(tail -n 3 "$WORK/checkkeys.out" | tr '\n' '|'));"
+  fi
+  end_case "SDL's key checker on Wayland gets each F5 at its tick, down and up once, through the program's portal session" \
+    "$reasons" "${verdict%%$'\n'*}; ${ROUTE_SEEN:-}"
+}
+
 # Stops what a case started, the programs that nsenter started first: it passes no signal on. The session
 # (the first process), the typer and the Xvfb stay.
 stop_processes_but_session() {
@@ -429,7 +524,7 @@ stop_processes_but_session() {
 
 SECONDS=0
 rm -f "$SCREENSHOTS"/kde-*.png
-step "a bare Debian 13 root with KWin, Plasma's dialog, Konsole, KWrite and the KDE portal" \
+step "a bare Debian 13 root with KWin, Plasma's dialog, Konsole, KWrite, Chromium, SDL's key checker and the KDE portal" \
   new_root "$DEBIAN13" "$root" "${KDE_PACKAGES[@]}" || finish
 write_menu
 step "apt-get install ${debs[0]##*/} in it" installs || finish
@@ -439,6 +534,8 @@ dialog_case
 kept_token_case
 refused_case
 pre_authorised_case
+chromium_case
+checkkeys_case
 echo "all: ${SECONDS}s"
 stop_processes
 remove_root "$root"

@@ -29,6 +29,9 @@
 #        appends "<ms> press <character>" to LOG for each character as it appears, looking every 20 ms
 #   stamp_checkkeys              (a filter) SDL's key checker's standard error in, its key events out as
 #                                "<ms> down|up|repeat KEY scancode N"
+#   wayland_key_timeline         (a filter) a Wayland client's WAYLAND_DEBUG=client output in, the keyboard
+#                                events it received out as "<ms> down|up KEY code N" (state 1 or 0 of
+#                                wl_keyboard.key; KEY the kernel's name of input event code N, "Z", "F5")
 #   receiver_sources RECEIVER_LOG CLICK_MS
 #        the X receiver's source devices of the key events from CLICK_MS on: the route seen from outside
 #
@@ -187,4 +190,28 @@ stamp_checkkeys() {
     [[ $line =~ scancode\ ([0-9]+)\ =.*keycode\ [^=]*=\ ([^ ]+) ]] || continue
     echo "$(now_ms) $word ${BASH_REMATCH[2]} scancode ${BASH_REMATCH[1]}"
   done
+}
+
+# libwayland stamps each message it prints with CLOCK_REALTIME in microseconds, kept in 32 bits and shown as
+# milliseconds ("[%7u.%03u]", src/connection.c, wl_closure_print): the stamp wraps every 2^32 us (71.6 min),
+# so each is read as the latest epoch moment with its remainder up to now, the client's messages being
+# recent. The kernel's key codes (linux/input-event-codes.h) of the keys the cases press and type.
+wayland_key_timeline() {
+  awk -v now="$(now_ms)" '
+    BEGIN {
+      wrap = 4294967.296
+      split("ESC 1 2 3 4 5 6 7 8 9 0 MINUS EQUAL BACKSPACE TAB Q W E R T Y U I O P LEFTBRACE RIGHTBRACE ENTER " \
+        "LEFTCTRL A S D F G H J K L SEMICOLON APOSTROPHE GRAVE LEFTSHIFT BACKSLASH Z X C V B N M COMMA DOT " \
+        "SLASH RIGHTSHIFT KPASTERISK LEFTALT SPACE CAPSLOCK F1 F2 F3 F4 F5 F6 F7 F8 F9 F10", name, " ")
+      name[87] = "F11"; name[88] = "F12"
+    }
+    /discarded/ || !match($0, /wl_keyboard[@#][0-9]+\.key\([0-9]+, [0-9]+, [0-9]+, [01]\)/) { next }
+    {
+      split(substr($0, RSTART, RLENGTH), arg, /[(), ]+/)
+      stamp = $0; sub(/^\[ */, "", stamp); sub(/\].*/, "", stamp)
+      back = (now - stamp) - wrap * int((now - stamp) / wrap)
+      if (back < 0) back += wrap
+      code = arg[4] + 0
+      printf "%.3f %s %s code %d\n", now - back, arg[5] == 1 ? "down" : "up", code in name ? name[code] : "code" code, code
+    }'
 }
