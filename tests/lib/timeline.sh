@@ -88,7 +88,7 @@ timeline_verdict() {
     return 1
   }
   end=${stop:-$(now_ms)}
-  awk -v click="$click" -v stop="$stop" -v end="$end" -v n="$((interval * 1000))" -v key="$key" -v first="$first" \
+  awk -v click="$click" -v stop="$stop" -v end="$end" -v now="$(now_ms)" -v n="$((interval * 1000))" -v key="$key" -v first="$first" \
     -v late="$late" -v early="$TIMELINE_EARLY_MS" -v up="$up" '
     # The first few reasons tell the fault; a held key would give one a line.
     function why(text) { if (++faults <= 4) reasons = reasons " " text ";" }
@@ -116,7 +116,8 @@ timeline_verdict() {
       held = $2 == "down" ? t : 0
     }
     END {
-      if (held && end - held > up) why(sprintf("press %d has no up", k))
+      # The log is read after the run: a down just before the stop must have had its up by now.
+      if (held && now - held > up) why(sprintf("press %d has no up", k))
       # Ticks up to the end less the tolerance must have their press; one within it may.
       due = int((end - click - late - up) / n); if (due < 0) due = 0
       most = int((end - click + late) / n)
