@@ -75,8 +75,9 @@ run bash tests/newcomer/newcomer.sh
 run bash tests/desktops/debian13_build.sh
 run bash tests/desktops/gnome_keys.sh
 run bash tests/desktops/kde_keys.sh
-# labwc and cage, the wlroots compositors people run, headless in a Debian 13 root: the program takes the
-# virtual keyboard, and Firefox, Chromium and SDL's key checker read its F5 back.
+# labwc and cage, the wlroots compositors people run, and Mir, headless in a Debian 13 root: the program takes
+# the virtual keyboard, and Firefox, Chromium and SDL's key checker read its F5 back; on Mir as it comes, with
+# its virtual keyboard off, its notice says that no key will go out.
 run bash tests/desktops/compositors.sh
 # The packages installed, run and purged in bare roots of each release (the Debian 13 build's on Debian 13).
 run bash tests/package/install.sh

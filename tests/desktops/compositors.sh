@@ -15,6 +15,14 @@
 #   cage    a kiosk, Chromium its application: the program's window maps on top, is typed in and started,
 #           then the kiosk opens the page in a new browser window, which takes the focus and reloads at each
 #           tick; the kiosk's end stops the program.
+#   Mir     its demo shell (miral-shell) on its headless platform. As it comes, with its virtual keyboard
+#           off: the program's one notice says that no key will go out, read over AT-SPI as a screen reader
+#           reads it; the form, filled in and started over AT-SPI (the seat has no keyboard to type with),
+#           runs, and SDL's key checker, which has the focus, sees no key at its ticks, which the program's
+#           trace shows failing: no virtual keyboard on its wire. Then with the virtual keyboard turned on
+#           by Mir's own option (--add-wayland-extensions=zwp_virtual_keyboard_manager_v1), as a user
+#           does: SDL's key checker, mapped after the start, sees each press once, down and up, on the
+#           timeline; the run stopped over AT-SPI, no key after it.
 #
 # The page is python3's ThreadingHTTPServer on 127.0.0.1 (load_counter.py), stamping each load; the first
 # load of a window is its opening, each later one a reload by F5. Each press must fall on the grid of the
@@ -122,9 +130,10 @@ start_page_server() {
 loads() { grep -c ' load /$' "$WORK/$1"; }
 has_loads() { [ "$(loads "$1")" -ge "$2" ]; }
 
-# The program, with its Wayland wire in WORK/program.log, where its windows show by their titles.
+# The program, with its Wayland wire in WORK/program.log, where its windows show by their titles; "$@" are
+# more of its environment.
 start_program() {
-  as_desk_in_background program.log env WAYLAND_DEBUG=client timedkey
+  as_desk_in_background program.log env WAYLAND_DEBUG=client "$@" timedkey
   PROGRAM_PID=$LAST_PID
   wait_for "$STARTUP" program_has_window "$TITLE"
 }
@@ -149,11 +158,11 @@ screenshot() {
   as_desk grim "$DESK_HOME/$1" && cp "$ROOT$DESK_HOME/$1" "$SHOTS/$1"
 }
 
-# Judges timeline $1 of the run from CLICK_MS to STOP_MS (tests/lib/timeline.sh): adds its breaks to the
-# caller's reasons, and sets FOUND to what it found.
+# Judges timeline $1 of the run from CLICK_MS to STOP_MS (tests/lib/timeline.sh), from tick $2 (default 1):
+# adds its breaks to the caller's reasons, and sets FOUND to what it found.
 judge_timeline() {
   local verdict
-  verdict=$(timeline_verdict "$CLICK_MS" "$STOP_MS" "$INTERVAL" F5 "$1") ||
+  verdict=$(timeline_verdict "$CLICK_MS" "$STOP_MS" "$INTERVAL" F5 "$1" "${2:-1}") ||
     reasons+=" $(tail -n 1 <<<"$verdict")"
   FOUND=$(head -n 1 <<<"$verdict")
 }
@@ -257,17 +266,22 @@ firefox_case() {
 checkkeys_ready() { window_drawn checkkeys.log "CheckKeys Test"; }
 checkkeys_downs() { grep -c 'Key pressed' "$WORK/checkkeys.log"; }
 has_checkkeys_downs() { [ "$(checkkeys_downs)" -ge "$1" ]; }
+# SDL's key checker on its Wayland driver, each line stamped as it comes, its window drawn; CHECKER_PID; adds
+# why not to the caller's reasons.
+start_checkkeys() {
+  as_desk_in_background checkkeys.out sh -c "SDL_VIDEODRIVER=wayland WAYLAND_DEBUG=client $CHECKKEYS 2>&1 |
+    while IFS= read -r line; do echo \"\$(date +%s%3N) \$line\"; done >/tmp/checkkeys.log"
+  ln -sf "$ROOT/tmp/checkkeys.log" "$WORK/checkkeys.log"
+  CHECKER_PID=$LAST_PID
+  wait_for "$STARTUP" checkkeys_ready ||
+    reasons+=" the key checker did not start ($(tail -n 3 "$WORK/checkkeys.out" | tr '\n' ' '));"
+}
 # Names its record after $1, the compositor and its release.
 checkkeys_case() {
   local reasons="" switched
   PROGRAM_PID="" FOUND=""
-  # Each line of the key checker stamped as it comes.
-  as_desk_in_background checkkeys.out sh -c "SDL_VIDEODRIVER=wayland WAYLAND_DEBUG=client $CHECKKEYS 2>&1 |
-    while IFS= read -r line; do echo \"\$(date +%s%3N) \$line\"; done >/tmp/checkkeys.log"
-  ln -sf "$ROOT/tmp/checkkeys.log" "$WORK/checkkeys.log"
-  local checker=$LAST_PID
-  wait_for "$STARTUP" checkkeys_ready ||
-    reasons+=" the key checker did not start ($(tail -n 3 "$WORK/checkkeys.out" | tr '\n' ' '));"
+  start_checkkeys
+  local checker=$CHECKER_PID
   [ -n "$reasons" ] || program_ready
   if [ -z "$reasons" ]; then
     fill_in_and_start || reasons+=" wtype failed;"
@@ -328,6 +342,145 @@ cage_session() {
   stop_pid "$COMPOSITOR_PID"
 }
 
+# --- Mir: its demo shell headless, as it comes and then with its virtual keyboard turned on. grim's
+# screencopy protocol is off in Mir as it comes too: it is turned on for the pictures (it presses nothing).
+# Mir reads every virtual keyboard's keys in the seat's keymap, not in the one the keyboard sent: wtype's
+# own small keymap garbles what it types, so the form is filled in over AT-SPI, and the key checker, mapped
+# after the start, takes the focus as a new window does.
+MIR=(miral-shell --platform-display-libs=mir:virtual --virtual-output=1280x800)
+MIR_SCREENCOPY=zwlr_screencopy_manager_v1
+# The session bus of Mir's user, for AT-SPI, and the reader in the root.
+MIR_BUS=unix:path=$RUNTIME/bus
+ATSPI_IN_ROOT=/usr/local/lib/timedkey-tests/atspi_window.py
+MIR_PROGRAM_ENV=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 DBUS_SESSION_BUS_ADDRESS="$MIR_BUS" TIMEDKEY_TRACE=1)
+atspi() { as_desk env DBUS_SESSION_BUS_ADDRESS="$MIR_BUS" python3 "$ATSPI_IN_ROOT" "$@" 2>/dev/null; }
+accessibility_up() { atspi found; }
+# The notice's words where no way out is left: nothing offered on Wayland, no X display.
+NO_KEYS_NOTICE="没有可用的虚拟键盘（zwp_virtual_keyboard_v1）或远程桌面门户（RemoteDesktop"
+NO_KEYS_END="也没有 X 显示：按键将不会送出。"
+notices_say_no_keys() {
+  NOTICES=$(atspi notices | tr '\n' ' ')
+  [[ "$NOTICES" == *"$NO_KEYS_NOTICE"*"$NO_KEYS_END"* ]]
+}
+notice_windows() { grep -cF "set_title(\"$BOX_TITLE\")" "$WORK/program.log"; }
+# The start button has become the stop button.
+run_going() { atspi controls | grep -q '^button|停止执行|'; }
+# Presses the program's trace shows failing for want of a route.
+failed_presses() { grep -c 'failed at its key-down: no way to send keys was found' "$WORK/program.log"; }
+has_failed_presses() { [ "$(failed_presses)" -ge "$1" ]; }
+# As a user of a screen reader or an on-screen keyboard: the interval, the F5 entry, then the start button;
+# CLICK_MS stamps the start, just before the reader's click.
+atspi_fill_in_and_start() {
+  atspi fill "每隔 … 秒执行一次" "$INTERVAL" && atspi fill 按键 "$F5_ENTRY" &&
+    CLICK_MS=$(now_ms) && atspi act 开始执行 Press
+}
+
+# The picture $1, late, as Mir's own splash, which covers the screen for its first seconds, has faded, and
+# without the key checker's window. Mir on its headless outputs composes, and so tells a window to draw its
+# next frame, only when something on the screen changes: the program's window, changed over AT-SPI, draws
+# anew at grim's first picture, and the second shows it.
+program_commits() { grep -c 'wl_surface#[0-9]*\.commit()' "$WORK/program.log"; }
+program_commits_above() { [ "$(program_commits)" -gt "$1" ]; }
+mir_screenshot() {
+  local commits
+  stop_pid "$CHECKER_PID"
+  commits=$(program_commits)
+  screenshot "$1" && wait_for 10 program_commits_above "$commits" && screenshot "$1" ||
+    reasons+=" no picture of the program's window as it is now;"
+}
+# The session bus and AT-SPI's bus of Mir's user; adds why not to the caller's reasons.
+start_accessibility() {
+  tr -d - </proc/sys/kernel/random/uuid >"$ROOT/etc/machine-id"
+  install -d -m 755 "$ROOT${ATSPI_IN_ROOT%/*}"
+  install -m 644 tests/lib/atspi_window.py "$ROOT$ATSPI_IN_ROOT"
+  as_desk_in_background bus.log dbus-daemon --session --nofork --address="$MIR_BUS"
+  wait_for 10 test -S "$ROOT$RUNTIME/bus" || { reasons+=" no session bus ($(tail -n 2 "$WORK/bus.log"));"; return; }
+  as_desk_in_background accessibility.log env DBUS_SESSION_BUS_ADDRESS="$MIR_BUS" \
+    /usr/libexec/at-spi-bus-launcher --launch-immediately
+}
+# The program on Mir, its window on AT-SPI; adds why not to the caller's reasons.
+mir_program_ready() {
+  start_program "${MIR_PROGRAM_ENV[@]}" ||
+    { reasons+=" no program window ($(tail -n 3 "$WORK/program.log" | tr '\n' ' '));"; return; }
+  wait_for "$STARTUP" accessibility_up || reasons+=" the program's window is not on AT-SPI;"
+}
+
+# Mir as it comes: the notice, the run started over AT-SPI, no key out at its ticks.
+mir_default_case() {
+  local reasons="" notices=""
+  PROGRAM_PID="" CHECKER_PID="" NOTICES="" CLICK_MS=""
+  mir_program_ready
+  if [ -z "$reasons" ]; then
+    wait_for "$STARTUP" program_has_window "$BOX_TITLE" || reasons+=" no notice window;"
+    wait_for 10 notices_say_no_keys ||
+      reasons+=" the notice does not say \"$NO_KEYS_NOTICE...$NO_KEYS_END\" (it says \"$NOTICES\");"
+    atspi_fill_in_and_start || reasons+=" AT-SPI could not fill in the form and start it;"
+    wait_for 10 run_going || reasons+=" the run did not start;"
+    # The key checker maps after the start and takes the focus: where a press would go.
+    start_checkkeys
+    wait_for "$STARTUP" keyboard_entered checkkeys.log || reasons+=" the key checker did not get the keyboard;"
+    wait_for $((STARTUP + PRESSES * INTERVAL)) has_failed_presses "$PRESSES" ||
+      reasons+=" the program's trace shows $(failed_presses) failed presses, not $PRESSES;"
+    [ "$(checkkeys_downs)" -eq 0 ] || reasons+=" the key checker saw $(checkkeys_downs) key presses;"
+    [ "$(vk_keys 1)" -eq 0 ] || reasons+=" the program's virtual keyboard sent keys;"
+    ! grep -q '"zwp_virtual_keyboard_manager_v1"' "$WORK/program.log" ||
+      reasons+=" Mir offered its virtual keyboard;"
+    notices=$(notice_windows)
+    [ "$notices" -eq 1 ] || reasons+=" $notices notice windows, not one;"
+    mir_screenshot mir-notice.png
+  fi
+  record mir-as-it-comes-notice-and-no-key "$reasons" \
+    "notice: \"$NOTICES\"; $(failed_presses) ticks' presses failed in $(($(now_ms) - ${CLICK_MS:-$(now_ms)})) ms, none reached the key checker; $SHOTS/mir-notice.png"
+  stop_pids "$PROGRAM_PID" "$CHECKER_PID"
+}
+
+# Mir with its virtual keyboard on: the run started over AT-SPI, SDL's key checker mapped after the start,
+# the run stopped over AT-SPI.
+mir_keys_case() {
+  local reasons="" switched stopping first=1
+  PROGRAM_PID="" CHECKER_PID="" FOUND=""
+  mir_program_ready
+  [ -n "$reasons" ] || no_notice || reasons+=" a notice showed at start;"
+  if [ -z "$reasons" ]; then
+    atspi_fill_in_and_start || reasons+=" AT-SPI could not fill in the form and start it;"
+    wait_for 10 run_going || reasons+=" the run did not start;"
+    start_checkkeys
+    wait_for "$STARTUP" keyboard_entered checkkeys.log || reasons+=" the key checker did not get the keyboard;"
+    switched=$(now_ms)
+    # A tick due before the key checker had the focus pressed into the program's own window: the timeline
+    # is judged from the next tick on, and that press counts on the wire.
+    first=$(((switched - CLICK_MS) / (INTERVAL * 1000) + 1))
+    wait_for $((STARTUP + PRESSES * INTERVAL)) has_checkkeys_downs "$PRESSES" ||
+      reasons+=" the key checker saw $(checkkeys_downs) key presses;"
+    stopping=$(now_ms)
+    atspi act 停止执行 Press || reasons+=" AT-SPI could not stop the run;"
+    STOP_MS=$(now_ms)
+    reasons+=$(nothing_after_stop)
+    checkkeys_timeline checkkeys.log | awk -v from="$switched" -v to="$stopping" '$1 > from && $1 < to' \
+      >"$WORK/checkkeys.timeline"
+    reasons+=$(route_reasons $(($(grep -c ' down ' "$WORK/checkkeys.timeline") + first - 1)))
+    judge_timeline "$WORK/checkkeys.timeline" "$first"
+    mir_screenshot mir-window.png
+  fi
+  record mir-sdl-checkkeys-one-press-per-tick "$reasons" "$FOUND, judged from tick $first; $SHOTS/mir-window.png"
+  stop_pids "$PROGRAM_PID" "$CHECKER_PID"
+}
+
+mir_session() {
+  local started=$SECONDS reasons=""
+  start_accessibility
+  [ -z "$reasons" ] || { record "Mir's session bus" "$reasons"; return; }
+  step "Mir starts headless, as it comes" start_compositor "${MIR[@]}" --add-wayland-extensions="$MIR_SCREENCOPY" ||
+    return
+  mir_default_case
+  stop_pid "$COMPOSITOR_PID"
+  step "Mir starts headless with its virtual keyboard turned on" start_compositor "${MIR[@]}" \
+    --add-wayland-extensions="zwp_virtual_keyboard_manager_v1:$MIR_SCREENCOPY" || return
+  mir_keys_case
+  stop_pid "$COMPOSITOR_PID"
+  echo "Mir: $((SECONDS - started)) s"
+}
+
 # --- labwc of Debian testing, in a root of its own: the Debian 13 package installed with apt, its
 # dependencies met by testing's libraries; SDL's key checker as on Debian 13.
 # The package, installed by apt in ROOT (of RELEASE); apt's output in WORK/$1.
@@ -353,6 +506,7 @@ testing_labwc_session() {
 
 labwc_session
 cage_session
+mir_session
 echo "cases: $((SECONDS - cases_started)) s"
 testing_labwc_session
 finish

@@ -33,11 +33,16 @@ KDE_PACKAGES=(kwin-wayland kwin-common xdg-desktop-portal xdg-desktop-portal-kde
   libglib2.0-bin libgl1-mesa-dri libegl-mesa0 qt6-wayland qt6-qpa-plugins xdotool fonts-wqy-microhei)
 # The wlroots compositors people run, labwc (Raspberry Pi OS's desktop) and cage (kiosks), and what they
 # point the program at: Chromium and Firefox ESR reloading a page (python3 serves it), SDL's key checker; the
-# program's own libraries, wtype to fill in its form and switch windows, grim for the pictures.
+# program's own libraries, wtype to fill in its form and switch windows, grim for the pictures. Mir's demo
+# shell beside them, on its headless platform (virtual outputs, EGL on Mesa's software renderer, the evdev
+# input platform, which finds no device), and a session bus with AT-SPI, through which its case reads the
+# notice and fills in the form where the seat has no keyboard to type with.
 # shellcheck disable=SC2034 # read by compositors.sh and cache_roots.sh
 WLROOTS_PACKAGES=(labwc cage chromium firefox-esr libsdl2-tests python3 wtype grim
   libqt6widgets6 qt6-wayland qt6-qpa-plugins libei1 libportal1 libxtst6 libxkbcommon-x11-0
-  libgl1-mesa-dri libegl-mesa0 fonts-wqy-microhei)
+  libgl1-mesa-dri libegl-mesa0 fonts-wqy-microhei
+  mir-demos mir-platform-graphics-virtual mir-platform-rendering-egl-generic mir-platform-input-evdev10
+  dbus-daemon at-spi2-core python3-pyatspi)
 # labwc of Debian testing, with SDL's key checker, wtype and the program's own libraries (the Debian 13
 # package's dependencies, met by testing's newer versions, so that apt installs the package with no lists).
 # shellcheck disable=SC2034 # read by compositors.sh and cache_roots.sh

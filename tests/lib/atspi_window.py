@@ -5,6 +5,8 @@
 #   atspi_window.py focused           "role|name" of the outermost object with the keyboard focus (the key
 #                                     box's edit field has it too)
 #   atspi_window.py act NAME ACTION   does the action of the object of that name
+#   atspi_window.py fill NAME TEXT    sets the text of the object of that name, or of the edit field inside
+#                                     it (the key box's), as an on-screen keyboard or a dictation tool does
 #   atspi_window.py notices           the text of each notice the program shows, one a line
 # Runs on the system's python3, which has pyatspi (python3-pyatspi).
 import sys
@@ -42,6 +44,15 @@ def labelled_by(node):
             for relation in node.getRelationSet()
             if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
             for i in range(relation.getNTargets())]
+
+
+def edit_field(node):
+    for candidate in objects(node):
+        try:
+            return candidate.queryEditableText()
+        except NotImplementedError:
+            continue
+    return None
 
 
 def describe(node):
@@ -87,6 +98,12 @@ def main():
         for node in objects(top):
             if node.name == sys.argv[2] and sys.argv[3] in action_names(node):
                 return 0 if node.queryAction().doAction(action_names(node).index(sys.argv[3])) else 1
+        return 1
+    elif command == "fill":
+        for node in objects(top):
+            field = edit_field(node) if node.name == sys.argv[2] else None
+            if field is not None:
+                return 0 if field.setTextContents(sys.argv[3]) else 1
         return 1
     return 0
 
