@@ -38,12 +38,16 @@ build_on() {
   step "$tag: a fresh $kind" "$made" "$codename" "$root/root" || { remove_root "$root"; return; }
   echo "  $tag: root unpacked in $((SECONDS - started)) s"
 
+  # The program's package of this build, for arm64: none from an earlier build is left to stand for it.
   built() {
-    local started=$SECONDS
-    in_checkout_in "$run_in" "$codename" "$root/root" "cmake --preset linux -B '$build' $toolchain \
-      -DCMAKE_COMPILE_WARNING_AS_ERROR=ON && cmake --build '$build' --target package" "$root/build.log" ||
+    local started=$SECONDS deb
+    in_checkout_in "$run_in" "$codename" "$root/root" "rm -f '$build'/timedkey_*.deb &&
+      cmake --preset linux -B '$build' $toolchain -DCMAKE_COMPILE_WARNING_AS_ERROR=ON &&
+      cmake --build '$build' --target package" "$root/build.log" ||
       { tail -n 30 "$root/build.log" | tag_lines "$tag"; return 1; }
-    echo "  $tag: built in $((SECONDS - started)) s: $(ls "$build"/timedkey_*_arm64.deb)"
+    deb=$(ls "$build"/timedkey_*_arm64.deb 2>/dev/null) ||
+      { echo "  $tag: no arm64 package, but: $(ls "$build"/timedkey_*.deb 2>&1)"; return 1; }
+    echo "  $tag: built in $((SECONDS - started)) s: $deb"
   }
   unit_tests_pass() {
     local started=$SECONDS
