@@ -20,7 +20,8 @@ source "$(dirname "$0")/arm64_root.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
 # The presses come every 5 s; the arm64 program runs emulated, yet its presses are judged with the native
-# tolerance of the timeline (its XTest presses reached the receiver 15-20 ms past their ticks).
+# tolerance of the timeline (Debian 12's XTest presses reached the receiver 15-20 ms past their ticks, Debian
+# 13's 92-176 ms, all of a run's presses late by about the same).
 INTERVAL=5
 PRESSES=3
 
