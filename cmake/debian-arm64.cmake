@@ -1,5 +1,6 @@
 # Cross-builds for Debian's arm64 on a Debian amd64 machine that has arm64 as a foreign architecture
-# (multiarch): crossbuild-essential-arm64, the -dev packages as PACKAGE:arm64, Qt's host tools from amd64.
+# (multiarch): crossbuild-essential-arm64, the -dev packages as PACKAGE:arm64, Qt's host tools (moc, uic,
+# rcc: qt6-base-dev-tools) from amd64, which Debian's Qt packages find with no QT_HOST_PATH.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
@@ -9,8 +10,6 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 # pkg-config reads the arm64 libraries' files alone, never the machine's.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
-# Qt's CMake packages take moc, uic and rcc from the Qt installed for the machine.
-set(QT_HOST_PATH /usr CACHE PATH "Qt for the build machine, whose tools the cross build runs")
 # ctest runs the arm64 test programs through qemu-user where it is installed (Debian 13's runs them about four
 # times as fast as Debian 12's does through binfmt_misc), else as they are (binfmt_misc may run them).
 find_program(QEMU_AARCH64 qemu-aarch64)
