@@ -10,8 +10,9 @@ TIMES=("$SECONDS setup")
 # The Debian roots of the later groups are made meanwhile (minutes each on a new machine, mostly downloads).
 # A group that finds a root missing waits for this job, and shows its log where the job did not make it.
 roots_log=$(mktemp "${TMPDIR:-/tmp}/timedkey-roots.XXXXXX")
-# The arm64 package is built under emulation meanwhile too (its root made first, beside the others rather than
-# after them), at a lower priority than the timed tests in front: minutes of compiling, mostly hidden.
+# The arm64 packages are built meanwhile too, Debian 12's under emulation, Debian 13's cross-built (their roots
+# made first, beside the others rather than after them), at a lower priority than the timed tests in front:
+# minutes of compiling, mostly hidden.
 arm64_log=$(mktemp "${TMPDIR:-/tmp}/timedkey-arm64.XXXXXX")
 nice -n 10 bash tests/package/arm64_build.sh >"$arm64_log" 2>&1 &
 arm64_job=$!
@@ -81,8 +82,9 @@ run bash tests/desktops/kde_keys.sh
 run bash tests/desktops/compositors.sh
 # The packages installed, run and purged in bare roots of each release (the Debian 13 build's on Debian 13).
 run bash tests/package/install.sh
-# The arm64 package (Raspberry Pi OS): its build and unit tests under emulation, from the job above; then its
-# checks, and its program, installed in an arm64 root, pressing into a receiver.
+# The arm64 packages (Raspberry Pi OS: Debian 12, and Debian 13): their builds and unit tests under emulation,
+# from the job above; then their checks, and each one's program, installed (Debian 12's in an arm64 root,
+# Debian 13's in the multiarch root it was cross-built in), pressing into a receiver.
 # shellcheck disable=SC2317 # run calls it
 arm64_built() {
   local status=0

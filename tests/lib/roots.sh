@@ -3,7 +3,8 @@
 #
 #   RELEASES, for_each_release CASE [CODENAME...]  the Debian releases users have, a case run for each
 #   cached_root_tar RELEASE [PACKAGE...]  the cached tar of a root (made once; the background job awaited);
-#                                        ROOT_ARCH=arm64 before it (or new_root) for a root of that architecture
+#                                        ROOT_ARCH=arm64 before it (or new_root) for a root of that architecture,
+#                                        ROOT_FOREIGN_ARCH=arm64 for this machine's with arm64 as well (multiarch)
 #   BUILD_PACKAGES                       what building the checkout with its tests and packages takes
 #   new_root / remove_root               a fresh root unpacked from it, and its removal
 #   in_root / join_root                  a command inside a root, in its own namespaces or in a running one's
@@ -78,6 +79,10 @@ cached_root_tar() {
   if [ -n "${ROOT_ARCH:-}" ]; then
     emulate_architecture "$ROOT_ARCH" || return 1
     name+=-$ROOT_ARCH arch=(--arch="$ROOT_ARCH")
+  elif [ -n "${ROOT_FOREIGN_ARCH:-}" ]; then
+    # Packages of the foreign architecture are named PACKAGE:ARCH; its programs run under emulation.
+    emulate_architecture "$ROOT_FOREIGN_ARCH" || return 1
+    name+=+$ROOT_FOREIGN_ARCH arch=(--arch="$(dpkg --print-architecture),$ROOT_FOREIGN_ARCH")
   fi
   local tar=$ROOTS_CACHE/roots/$name.tar
   mkdir -p "$ROOTS_CACHE/roots"

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# The arm64 package (Raspberry Pi OS is Debian 12 for arm64), as arm64_build.sh built it in an emulated root:
-# lintian finds no error, it is for arm64 and holds an arm64 program, and it has the amd64 package's files
-# and dependencies (the same packaging, dependencies from the program). Then, in a fresh arm64 root, it
-# installs with apt and its program, run under emulation on this machine's X display, presses F5 through
-# XTest into the tests' own receiver (built for this machine) at its ticks, each press with its release,
-# nothing after the stop; prints the presses' gaps.
+# The arm64 packages (Raspberry Pi OS is Debian 12 for arm64; Debian 13's too), as arm64_build.sh built them:
+# lintian finds no error, each is for arm64 and holds an arm64 program, and it has the amd64 package's files
+# and dependencies of its release (the same packaging, dependencies from the program). Then it installs with
+# apt, with its arm64 dependencies: Debian 12's in a fresh arm64 root, Debian 13's in a fresh multiarch root
+# (arm64 beside this machine's, the one it was cross-built in); every library its program links comes from an
+# arm64 package that Depends names; and its program, run under emulation on this machine's X display, presses
+# F5 through XTest into the tests' own receiver (built for this machine) at its ticks, each press with its
+# release, nothing after the stop; prints the presses' gaps.
 #
-#   bash tests/package/arm64.sh [CODENAME...]     (default: bookworm)
+#   bash tests/package/arm64.sh [CODENAME...]     (default: bookworm trixie)
 #
 # Needs root, the arm64 build of each release (bash tests/package/arm64_build.sh [CODENAME...]), the linux
-# preset built (its receiver) and its package (the amd64 one to compare with), xdotool and lintian.
+# preset built (its receiver) and its package, the Debian 13 build's package (tests/desktops/debian13_build.sh;
+# the amd64 ones to compare with), xdotool and lintian.
 # shellcheck disable=SC2317 # the helpers run through check, wait_for and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/arm64_root.sh
@@ -17,7 +20,8 @@ source "$(dirname "$0")/arm64_root.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
 # The presses come every 5 s; the arm64 program runs emulated, yet its presses are judged with the native
-# tolerance of the timeline (its XTest presses reached the receiver 15-20 ms past their ticks).
+# tolerance of the timeline (Debian 12's XTest presses reached the receiver 15-20 ms past their ticks, Debian
+# 13's 92-176 ms, all of a run's presses late by about the same).
 INTERVAL=5
 PRESSES=3
 
@@ -51,6 +55,25 @@ same_as_amd64() {
   [ -z "$differs" ] || echo "$differs"
   [ -z "$differs" ]
 }
+# Every library the program of package $1, as installed in root $3 of release $2, links comes from an arm64
+# package that the package's Depends names: checks.sh's check, asked of the root's dpkg (through $4,
+# in_arm64_root or in_root); a library that no arm64 package there holds is one an arm64 machine would lack.
+depends_cover_arm64_libraries() {
+  local depends libraries library package missing=""
+  depends=" $(dpkg-deb -f "$1" Depends | sed 's/([^)]*)//g; s/[,|]/ /g') "
+  libraries=$(readelf -dW "$3/usr/bin/timedkey" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+  [ -n "$libraries" ] || { echo "  no library read from $3/usr/bin/timedkey"; return 1; }
+  for library in $libraries; do
+    package=$("$4" "$2" "$3" dpkg -S "*/aarch64-linux-gnu/$library" 2>/dev/null | sed -n 's/:arm64: .*//p' | head -n 1)
+    if [ -z "$package" ]; then
+      missing+=" $library (in no arm64 package)"
+    elif [[ $depends != *" $package "* ]]; then
+      missing+=" $library ($package)"
+    fi
+  done
+  [ -z "$missing" ] || { echo "  not in Depends:$missing"; return 1; }
+  echo "  $(wc -w <<<"$libraries") libraries linked, each from an arm64 package that Depends names"
+}
 # Package $1 is for arm64, and its program is an arm64 one.
 for_arm64() {
   local what
@@ -74,6 +97,11 @@ presses_on_ticks() {
 # --- The cases, for release $1 (codename) $2 (version).
 package_on() {
   local codename=$1 tag="Debian $2 arm64" deb amd64_deb root=$WORK/$1 program_pid stop started
+  # Debian 13's package goes into the multiarch root it was cross-built in, with the arm64 libraries there:
+  # an arm64 root of Debian 13 takes minutes to make under emulation, even with the program's libraries alone.
+  local made=new_arm64_root run_in=in_arm64_root kind="arm64 root"
+  [ "$codename" != "$ARM64_CROSS_RELEASE" ] ||
+    made=new_cross_arm64_root run_in=in_root kind="multiarch root (arm64 beside this machine's)"
   deb=$(package_in "${ARM64_BUILDS[$1]}" arm64)
   amd64_deb=$(amd64_package_for "$1")
   step "$tag: the package is built (bash tests/package/arm64_build.sh $1)" test -n "$deb" || return
@@ -87,19 +115,24 @@ package_on() {
   fi
 
   started=$SECONDS
-  step "$tag: a fresh arm64 root" new_arm64_root "$codename" "$root" || return
+  step "$tag: a fresh $kind" "$made" "$codename" "$root" || return
   installed() {
     cp "$deb" "$root/tmp/" && chmod 644 "$root/tmp/${deb##*/}" || return 1
-    if ! in_arm64_root "$codename" "$root" apt-get install -y -q "/tmp/${deb##*/}" >"$WORK/$codename-install.log" 2>&1 ||
+    # shellcheck disable=SC2016 # dpkg-query's own field
+    if ! "$run_in" "$codename" "$root" apt-get install -y -q "/tmp/${deb##*/}" >"$WORK/$codename-install.log" 2>&1 ||
+      [ "$("$run_in" "$codename" "$root" dpkg-query -W -f '${Architecture}' timedkey)" != arm64 ] ||
       [ ! -x "$root/usr/bin/timedkey" ]; then
       tail -n 20 "$WORK/$codename-install.log" | tag_lines "$tag"
       return 1
     fi
   }
-  step "$tag: apt-get install ./${deb##*/} in an arm64 root" installed || { remove_root "$root"; return; }
+  step "$tag: apt-get install ./${deb##*/} there, with its arm64 dependencies" installed ||
+    { remove_root "$root"; return; }
   echo "  $tag: root unpacked and the package installed in $((SECONDS - started)) s"
+  check "$tag: Depends names the arm64 package of every library the program links" \
+    depends_cover_arm64_libraries "$deb" "$codename" "$root" "$run_in"
 
-  in_arm64_root "$codename" "$root" /usr/bin/timedkey >"$WORK/$codename-program.log" 2>&1 &
+  "$run_in" "$codename" "$root" /usr/bin/timedkey >"$WORK/$codename-program.log" 2>&1 &
   program_pid=$!
   PIDS+=("$program_pid")
   presses() {
@@ -122,5 +155,5 @@ package_on() {
   remove_root "$root"
 }
 
-for_each_release package_on "${@:-bookworm}"
+for_each_release package_on "$@"
 finish
