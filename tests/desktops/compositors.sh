@@ -358,9 +358,11 @@ accessibility_up() { atspi found; }
 # The notice's words where no way out is left: nothing offered on Wayland, no X display.
 NO_KEYS_NOTICE="没有可用的虚拟键盘（zwp_virtual_keyboard_v1）或远程桌面门户（RemoteDesktop"
 NO_KEYS_END="也没有 X 显示：按键将不会送出。"
+# The Debian 13 build has the portal route: it is the desktop that lacks the portal, not the build.
+OTHER_BUILD="需要 Debian 13 版本的本程序"
 notices_say_no_keys() {
   NOTICES=$(atspi notices | tr '\n' ' ')
-  [[ "$NOTICES" == *"$NO_KEYS_NOTICE"*"$NO_KEYS_END"* ]]
+  [[ "$NOTICES" == *"$NO_KEYS_NOTICE"*"$NO_KEYS_END"* && "$NOTICES" != *"$OTHER_BUILD"* ]]
 }
 notice_windows() { grep -cF "set_title(\"$BOX_TITLE\")" "$WORK/program.log"; }
 # The start button has become the stop button.
@@ -413,7 +415,7 @@ mir_default_case() {
   if [ -z "$reasons" ]; then
     wait_for "$STARTUP" program_has_window "$BOX_TITLE" || reasons+=" no notice window;"
     wait_for 10 notices_say_no_keys ||
-      reasons+=" the notice does not say \"$NO_KEYS_NOTICE...$NO_KEYS_END\" (it says \"$NOTICES\");"
+      reasons+=" the notice does not say \"$NO_KEYS_NOTICE...$NO_KEYS_END\" without \"$OTHER_BUILD\" (it says \"$NOTICES\");"
     atspi_fill_in_and_start || reasons+=" AT-SPI could not fill in the form and start it;"
     wait_for 10 run_going || reasons+=" the run did not start;"
     # The key checker maps after the start and takes the focus: where a press would go.

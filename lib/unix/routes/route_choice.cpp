@@ -43,7 +43,8 @@ const NamedRoute* Named(KeyRoute route) {
 
 struct NoticeText {
     KeyNotice notice;
-    std::u16string_view reason; // why the routes before it in the order are missing
+    bool missingDesktopWay;     // begins with why the desktop's ways are missing
+    std::u16string_view reason; // otherwise: why the routes before it in the order are missing
     std::u16string_view text;
     bool explainsDevice; // ends with how to allow the key device
 };
@@ -58,8 +59,12 @@ constexpr std::u16string_view kInstallRule =
 constexpr std::u16string_view kRuleInstalled =
     u"\n\n按键设备的 udev 规则 70-timedkey-uinput.rules 已经安装：注销并重新登录后，按键即可送到所有程序。";
 
-// Said alike where the desktop has no portal and where this build lacks the route.
-constexpr std::u16string_view kNoDesktopWay =
+// Where this build has the portal route, only the desktop can be missing it; where it lacks the route, the
+// user may also need the build that has it.
+constexpr std::u16string_view kNoDesktopWayHere =
+    u"没有可用的虚拟键盘（zwp_virtual_keyboard_v1）或远程桌面门户（RemoteDesktop），按键设备 /dev/uinput "
+    u"也无法打开";
+constexpr std::u16string_view kNoDesktopWayInThisBuild =
     u"没有可用的虚拟键盘（zwp_virtual_keyboard_v1）或远程桌面门户（RemoteDesktop，需要 Debian 13 "
     u"版本的本程序），按键设备 /dev/uinput 也无法打开";
 constexpr std::u16string_view kPortalRefused =
@@ -68,37 +73,47 @@ constexpr std::u16string_view kPortalEnded = u"桌面结束了远程桌面门户
                                              u"下次点击“开始执行”时会再次询问桌面。";
 
 constexpr NoticeText kNoticeTexts[] = {
-    {KeyNotice::X11ProgramsOnly, kNoDesktopWay,
-     u"：按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。", true},
-    {KeyNotice::NoKeys, kNoDesktopWay, u"，也没有 X 显示：按键将不会送出。", true},
+    {KeyNotice::X11ProgramsOnly,
+     true,
+     {},
+     u"：按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。",
+     true},
+    {KeyNotice::NoKeys, true, {}, u"，也没有 X 显示：按键将不会送出。", true},
     {KeyNotice::ForcedVirtualKeyboardUnavailable,
+     false,
      {},
      u"TIMEDKEY_KEY_ROUTE=virtual-keyboard，但桌面不提供虚拟键盘（zwp_virtual_keyboard_"
      u"v1）：按键将不会送出。",
      false},
     {KeyNotice::ForcedUinputUnavailable,
+     false,
      {},
      u"TIMEDKEY_KEY_ROUTE=uinput，但按键设备 /dev/uinput 无法打开：按键将不会送出。",
      true},
     {KeyNotice::ForcedXTestUnavailable,
+     false,
      {},
      u"TIMEDKEY_KEY_ROUTE=xtest，但没有 X 显示：按键将不会送出。",
      false},
     {KeyNotice::ForcedPortalUnavailable,
+     false,
      {},
      u"TIMEDKEY_KEY_ROUTE=portal，但桌面不提供远程桌面门户（RemoteDesktop 第 2 版），或者本程序构建时没有"
      u"门户支持（libei、libportal）：按键将不会送出。",
      false},
-    {KeyNotice::PortalRefusedX11ProgramsOnly, kPortalRefused,
+    {KeyNotice::PortalRefusedX11ProgramsOnly, false, kPortalRefused,
      u"现在按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。", true},
-    {KeyNotice::PortalRefusedNoKeys, kPortalRefused, u"现在没有别的办法送出按键：按键将不会送出。", true},
-    {KeyNotice::ForcedPortalRefused, kPortalRefused, u"TIMEDKEY_KEY_ROUTE=portal：按键将不会送出。", false},
-    {KeyNotice::PortalEndedX11ProgramsOnly, kPortalEnded,
-     u"在那之前按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。", false},
-    {KeyNotice::PortalEndedNoKeys, kPortalEnded, u"在那之前没有别的办法送出按键：按键将不会送出。", false},
-    {KeyNotice::ForcedPortalEnded, kPortalEnded, u"TIMEDKEY_KEY_ROUTE=portal：在那之前按键将不会送出。",
+    {KeyNotice::PortalRefusedNoKeys, false, kPortalRefused, u"现在没有别的办法送出按键：按键将不会送出。",
+     true},
+    {KeyNotice::ForcedPortalRefused, false, kPortalRefused, u"TIMEDKEY_KEY_ROUTE=portal：按键将不会送出。",
      false},
-    {KeyNotice::RouteNotSetUp, {}, u"送出按键的办法无法建立：按键将不会送出。", false},
+    {KeyNotice::PortalEndedX11ProgramsOnly, false, kPortalEnded,
+     u"在那之前按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。", false},
+    {KeyNotice::PortalEndedNoKeys, false, kPortalEnded, u"在那之前没有别的办法送出按键：按键将不会送出。",
+     false},
+    {KeyNotice::ForcedPortalEnded, false, kPortalEnded,
+     u"TIMEDKEY_KEY_ROUTE=portal：在那之前按键将不会送出。", false},
+    {KeyNotice::RouteNotSetUp, false, {}, u"送出按键的办法无法建立：按键将不会送出。", false},
 };
 
 // The notice where the portal is gone, by how it went; `otherwise` where it was never there.
@@ -179,11 +194,13 @@ std::string_view KeyRouteName(KeyRoute route) {
     return named ? named->name : "none";
 }
 
-std::u16string KeyNoticeText(KeyNotice notice, KeyDeviceRule rule) {
+std::u16string KeyNoticeText(KeyNotice notice, KeyDeviceRule rule, PortalInBuild portal) {
     const auto* it = std::find_if(std::begin(kNoticeTexts), std::end(kNoticeTexts),
                                   [notice](const NoticeText& entry) { return entry.notice == notice; });
     if (it == std::end(kNoticeTexts)) return {};
-    std::u16string text(it->reason);
+    std::u16string text(!it->missingDesktopWay         ? it->reason
+                        : portal == PortalInBuild::Yes ? kNoDesktopWayHere
+                                                       : kNoDesktopWayInThisBuild);
     text += it->text;
     if (it->explainsDevice) text += rule == KeyDeviceRule::Installed ? kRuleInstalled : kInstallRule;
     return text;

@@ -93,6 +93,9 @@ std::string_view KeyRouteName(KeyRoute route);
 // yet, as for a program run from its build.
 enum class KeyDeviceRule { Installed, NotInstalled };
 
+// Whether this build has the portal route: where it has, a notice blames only the desktop for its absence.
+enum class PortalInBuild { Yes, No };
+
 // The notice's text, in the language of the window; empty for KeyNotice::None. Where the key device would
 // help, it ends with the step that allows it, which depends on whether its rule is already installed.
-std::u16string KeyNoticeText(KeyNotice notice, KeyDeviceRule rule);
+std::u16string KeyNoticeText(KeyNotice notice, KeyDeviceRule rule, PortalInBuild portal);

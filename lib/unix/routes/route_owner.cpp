@@ -51,7 +51,8 @@ uint16_t KeyRoutes::Send(uint8_t virtualKey, bool down) {
 }
 
 std::u16string KeyRoutes::Notice() const {
-    std::u16string text = KeyNoticeText(choice_.notice, makers_.keyDeviceRule());
+    std::u16string text = KeyNoticeText(choice_.notice, makers_.keyDeviceRule(),
+                                        facts_.portalBuilt ? PortalInBuild::Yes : PortalInBuild::No);
     if (!text.empty() && !failure_.empty()) text += u"\n\n原因：" + FromUtf8(failure_);
     return text;
 }

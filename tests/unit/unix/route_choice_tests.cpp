@@ -148,7 +148,7 @@ TEST(KeyRoute, SessionKindAndForcedRouteFromTheEnvironment) {
 
 TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceGiveTheStepThatFitsTheInstall) {
     for (const KeyDeviceRule rule : {KeyDeviceRule::Installed, KeyDeviceRule::NotInstalled})
-        EXPECT_TRUE(KeyNoticeText(KeyNotice::None, rule).empty());
+        EXPECT_TRUE(KeyNoticeText(KeyNotice::None, rule, PortalInBuild::Yes).empty());
     const std::pair<KeyNotice, bool> notices[] = {{KeyNotice::X11ProgramsOnly, true},
                                                   {KeyNotice::NoKeys, true},
                                                   {KeyNotice::ForcedVirtualKeyboardUnavailable, false},
@@ -162,8 +162,8 @@ TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceGiveTheStepThatFi
                                                   {KeyNotice::PortalEndedNoKeys, false},
                                                   {KeyNotice::ForcedPortalEnded, false}};
     for (const auto& [notice, aboutDevice] : notices) {
-        const std::u16string built = KeyNoticeText(notice, KeyDeviceRule::NotInstalled);
-        const std::u16string packaged = KeyNoticeText(notice, KeyDeviceRule::Installed);
+        const std::u16string built = KeyNoticeText(notice, KeyDeviceRule::NotInstalled, PortalInBuild::No);
+        const std::u16string packaged = KeyNoticeText(notice, KeyDeviceRule::Installed, PortalInBuild::Yes);
         for (const std::u16string& text : {built, packaged}) {
             EXPECT_NE(text.find(u"按键"), std::u16string::npos) << int(notice);
             EXPECT_EQ(text.find(u"70-timedkey-uinput.rules") != std::u16string::npos, aboutDevice)
@@ -177,8 +177,20 @@ TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceGiveTheStepThatFi
             EXPECT_EQ(built.find(step) != std::u16string::npos, aboutDevice) << int(notice);
         EXPECT_EQ(packaged.find(u"cmake --install"), std::u16string::npos) << int(notice);
     }
-    EXPECT_NE(KeyNoticeText(KeyNotice::X11ProgramsOnly, KeyDeviceRule::NotInstalled).find(u"X11"),
+    EXPECT_NE(KeyNoticeText(KeyNotice::X11ProgramsOnly, KeyDeviceRule::NotInstalled, PortalInBuild::Yes)
+                  .find(u"X11"),
               std::u16string::npos);
+    // Where the desktop's ways are missing, only a build without the portal route points to the build that
+    // has it: with the route built, it is the desktop that lacks the portal.
+    for (const KeyNotice notice : {KeyNotice::X11ProgramsOnly, KeyNotice::NoKeys}) {
+        for (const PortalInBuild portal : {PortalInBuild::Yes, PortalInBuild::No}) {
+            const std::u16string text = KeyNoticeText(notice, KeyDeviceRule::NotInstalled, portal);
+            EXPECT_NE(text.find(u"远程桌面门户（RemoteDesktop"), std::u16string::npos) << int(notice);
+            EXPECT_EQ(text.find(u"需要 Debian 13 版本的本程序") != std::u16string::npos,
+                      portal == PortalInBuild::No)
+                << int(notice);
+        }
+    }
     // After a refusal the user learns that it was the portal, and that it asks again at the next start; after
     // the desktop ended the session, that it asks again at the next click on the start button.
     constexpr std::u16string_view refused = u"没有允许本程序发送按键；下次启动本程序时桌面会再次询问";
@@ -191,7 +203,7 @@ TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceGiveTheStepThatFi
         {KeyNotice::PortalEndedNoKeys, ended},
         {KeyNotice::ForcedPortalEnded, ended}};
     for (const auto& [notice, why] : portalGone) {
-        const std::u16string text = KeyNoticeText(notice, KeyDeviceRule::NotInstalled);
+        const std::u16string text = KeyNoticeText(notice, KeyDeviceRule::NotInstalled, PortalInBuild::Yes);
         EXPECT_NE(text.find(why), std::u16string::npos) << int(notice);
         EXPECT_EQ(text.find(u"下次点击“开始执行”时会再次询问桌面") != std::u16string::npos, why == ended)
             << int(notice);

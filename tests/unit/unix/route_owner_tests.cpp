@@ -126,8 +126,9 @@ std::u16string Because(const std::string& made, const std::string& failing, int 
 
 // The notice's text with its reasons; none for KeyNotice::None.
 std::u16string NoticeWith(KeyNotice notice, const std::u16string& because,
-                          KeyDeviceRule rule = KeyDeviceRule::NotInstalled) {
-    const std::u16string text = KeyNoticeText(notice, rule);
+                          KeyDeviceRule rule = KeyDeviceRule::NotInstalled, bool portalBuilt = true) {
+    const std::u16string text =
+        KeyNoticeText(notice, rule, portalBuilt ? PortalInBuild::Yes : PortalInBuild::No);
     return text.empty() ? text : text + because;
 }
 
@@ -178,7 +179,9 @@ TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
         StandIns standIns{c.failing, c.rule};
         KeyRoutes routes(c.facts, MakersOf(standIns));
         EXPECT_EQ(standIns.made, c.made);
-        EXPECT_EQ(routes.Notice(), NoticeWith(c.notice, Because(c.made, c.failing), c.rule)) << int(c.notice);
+        EXPECT_EQ(routes.Notice(),
+                  NoticeWith(c.notice, Because(c.made, c.failing), c.rule, c.facts.portalBuilt))
+            << int(c.notice);
         EXPECT_EQ(PressedOn(routes, standIns), c.route);
         // Only the sender in use is kept.
         EXPECT_EQ(standIns.alive, c.route == '-' ? "" : std::string(1, c.route));
