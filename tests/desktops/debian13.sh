@@ -41,16 +41,6 @@ WLROOTS_PACKAGES=(labwc cage chromium firefox-esr libsdl2-tests python3 wtype gr
 # shellcheck disable=SC2034 # read by compositors.sh and cache_roots.sh
 TESTING_LABWC_PACKAGES=(labwc libsdl2-tests wtype
   libqt6widgets6 qt6-wayland qt6-qpa-plugins libei1 libportal1 libxtst6 libxkbcommon-x11-0 fonts-wqy-microhei)
-# The compositors that draw only on a DRM device, run in the guest (drm_compositors.sh): wayfire of Debian 13,
-# Hyprland of Debian testing, each with SDL's key checker, wtype, grim, Mesa and the Debian 13 package's
-# dependencies (installed offline there).
-# shellcheck disable=SC2034 # read by drm_compositors.sh and cache_roots.sh
-DRM_DESKTOP_PACKAGES=(libsdl2-tests wtype grim libgl1-mesa-dri libegl-mesa0
-  libqt6widgets6 qt6-wayland qt6-qpa-plugins libei1 libportal1 libxtst6 libxkbcommon-x11-0 fonts-wqy-microhei)
-# shellcheck disable=SC2034
-WAYFIRE_PACKAGES=(wayfire "${DRM_DESKTOP_PACKAGES[@]}")
-# shellcheck disable=SC2034
-HYPRLAND_PACKAGES=(hyprland "${DRM_DESKTOP_PACKAGES[@]}")
 DEBIAN13=trixie
 # The Debian 13 build of the checkout, beside the machine's own (build/linux).
 # shellcheck disable=SC2034 # read by debian13_build.sh and gnome_keys.sh

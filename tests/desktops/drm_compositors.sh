@@ -3,11 +3,12 @@
 # virtio-gpu, drawn by Mesa's llvmpipe), each on its DRM backend as on a user's machine, as its user, in a
 # fresh Debian root with the Debian 13 package installed:
 #
-#   bash tests/desktops/drm_compositors.sh [wayfire] [hyprland]
+#   bash tests/desktops/drm_compositors.sh [hyprland]
 #
-#   wayfire   wayfire 0.9 of Debian 13; its list of input devices from its own IPC (input/list-devices)
-#   hyprland  Hyprland of Debian testing; its list from hyprctl devices
+#   hyprland  Hyprland of Debian testing; its list of input devices from hyprctl devices
 #
+# (wayfire 0.9 of Debian 13 starts there too, but Mesa's llvmpipe dies in the emulated processor's AVX2
+# gather, and with softpipe SDL's key checker's window never maps: README, Desktops.)
 # The program, not forced, is filled in as a user does (wtype: interval, F5, start); then SDL's key checker
 # opens on its Wayland driver and its window takes the focus as it maps. The checker must see F5 once, down
 # and up, at each tick k·N s after the start click from the first tick after it got the keyboard (the earlier
@@ -16,7 +17,7 @@
 # compositor's own list of input devices holds a virtual keyboard more than before the program started (the
 # typer's has gone with it), and none of it once the program has ended; the program's Wayland wire
 # (WAYLAND_DEBUG) shows its virtual keyboard sending a down and an up for each press; no notice window shows.
-# Pictures: build/screenshots/wayfire-window.png, hyprland-window.png (grim).
+# Picture: build/screenshots/hyprland-window.png (grim).
 # On this machine it makes the roots (cached in /var/cache/timedkey: the guest has no package registry) and
 # runs itself in the guest; there, as root, it unpacks each root into the guest's memory. Needs the Debian 13
 # package (tests/desktops/debian13_build.sh).
@@ -26,9 +27,13 @@ set -uo pipefail
 source "$(dirname "$0")/debian13.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
+# Hyprland with SDL's key checker, wtype, grim, Mesa and the Debian 13 package's dependencies (installed
+# offline in the guest).
+HYPRLAND_PACKAGES=(hyprland libsdl2-tests wtype grim libgl1-mesa-dri libegl-mesa0
+  libqt6widgets6 qt6-wayland qt6-qpa-plugins libei1 libportal1 libxtst6 libxkbcommon-x11-0 fonts-wqy-microhei)
 DEBS=("$DEBIAN13_BUILD"/timedkey_*_amd64.deb)
 SESSIONS=("$@")
-[ $# -gt 0 ] || SESSIONS=(wayfire hyprland)
+[ $# -gt 0 ] || SESSIONS=(hyprland)
 
 if [ -z "${TIMEDKEY_GUEST:-}" ]; then
   [ -s "${DEBS[0]}" ] ||
@@ -36,9 +41,8 @@ if [ -z "${TIMEDKEY_GUEST:-}" ]; then
   status=0
   for session in "${SESSIONS[@]}"; do
     case $session in
-      wayfire) tar=$(cached_root_tar "$DEBIAN13" "${WAYFIRE_PACKAGES[@]}") ;;
       hyprland) tar=$(cached_root_tar "$DEBIAN_TESTING" "${HYPRLAND_PACKAGES[@]}") ;;
-      *) echo "drm_compositors: no session $session (wayfire, hyprland)" >&2; exit 2 ;;
+      *) echo "drm_compositors: no session $session (hyprland)" >&2; exit 2 ;;
     esac || { echo "drm_compositors: no root for $session" >&2; status=1; continue; }
     bash tests/vm/run.sh --gpu --timeout 900 -- bash tests/desktops/drm_compositors.sh "$session=$tar" ||
       status=1
@@ -116,51 +120,6 @@ wayland_socket() {
   [ -n "$SOCKET" ]
 }
 
-# --- wayfire: its IPC plugin answers input/list-devices (a message is its length, 4 bytes little-endian,
-# then JSON).
-wayfire_config() {
-  cat >"$ROOT$DESK_HOME/.config/wayfire.ini" <<EOF
-[core]
-plugins = ipc ipc-rules
-xwayland = false
-
-[input]
-kb_repeat_delay = $REPEAT_DELAY_MS
-EOF
-}
-# Drawn by Mesa's softpipe: llvmpipe's code for wayfire's drawing dies in the emulated processor's AVX2
-# gather (vpgatherdd, QEMU 7.2's TCG); Hyprland's llvmpipe drawing runs.
-wayfire_start() {
-  as_desk_in_background compositor.log env "${SEAT_ENV[@]}" WLR_BACKENDS=drm GALLIUM_DRIVER=softpipe wayfire
-}
-# Its IPC socket, /tmp/wayfire-SOCKET.socket (or in the runtime folder).
-wayfire_ipc() {
-  local place
-  for place in "$ROOT/tmp" "$ROOT$RUNTIME"; do
-    [ ! -S "$place/wayfire-$SOCKET.socket" ] || { echo "$place/wayfire-$SOCKET.socket"; return 0; }
-  done
-  return 1
-}
-wayfire_up() { wayland_socket && wayfire_ipc >/dev/null; }
-wayfire_keyboards() {
-  python3 - "$(wayfire_ipc)" <<'EOF'
-import json, socket, struct, sys
-s = socket.socket(socket.AF_UNIX)
-s.connect(sys.argv[1])
-ask = json.dumps({"method": "input/list-devices", "data": {}}).encode()
-s.sendall(struct.pack("<I", len(ask)) + ask)
-answer = b""
-while len(answer) < 4 or len(answer) < 4 + struct.unpack("<I", answer[:4])[0]:
-    part = s.recv(65536)
-    if not part:
-        sys.exit("wayfire closed its IPC socket")
-    answer += part
-for device in json.loads(answer[4:]):
-    if device["type"] == "keyboard":
-        print(device["name"])
-EOF
-}
-
 # --- Hyprland: hyprctl talks to the instance in the runtime folder's hypr/.
 hyprland_config() {
   cat >"$ROOT$DESK_HOME/.config/hypr/hyprland.lua" <<EOF
@@ -171,7 +130,7 @@ EOF
 hyprland_start() { as_desk_in_background compositor.log env "${SEAT_ENV[@]}" Hyprland; }
 hyprland_up() {
   INSTANCE=$(find "$ROOT$RUNTIME/hypr" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' 2>/dev/null | head -n 1)
-  wayland_socket && [ -n "$INSTANCE" ] && [ -S "$ROOT$RUNTIME/hypr/$INSTANCE/.socket.sock" ]
+  wayland_socket && [ -n "$INSTANCE" ] && hyprland_keyboards >/dev/null 2>&1
 }
 hyprland_keyboards() {
   as_desk hyprctl devices -j |
@@ -179,7 +138,7 @@ hyprland_keyboards() {
 }
 
 # The compositor's keyboards, one name a line, from its own list; the virtual ones among them (the names
-# wlroots and Hyprland give: "virtual keyboard", "hl-virtual-keyboard-CLIENT").
+# Hyprland gives them: "hl-virtual-keyboard-CLIENT").
 keyboards() { "${COMPOSITOR}_keyboards"; }
 virtual_keyboards() { keyboards | grep -ci virtual; }
 has_virtual_keyboards() { [ "$(virtual_keyboards)" -eq "$1" ]; }
@@ -201,8 +160,11 @@ checkkeys_case() {
   wait_for "$STARTUP" program_has_window "$TITLE" && wait_for "$STARTUP" keyboard_entered program.log ||
     reasons+=" the program's window did not get the keyboard ($(grep -v '^\[' "$WORK/program.log" | tail -n 3 | tr '\n' ' '));"
   if [ -z "$reasons" ]; then
+    # The form, then the start by itself: under emulation typing the form takes seconds, and the ticks count
+    # from the start.
+    as_desk wtype -k F5 -M ctrl a -m ctrl "$INTERVAL" -k Tab "$F5_ENTRY" -k Tab || reasons+=" wtype failed;"
     CLICK_MS=$(now_ms)
-    as_desk wtype -k F5 -M ctrl a -m ctrl "$INTERVAL" -k Tab "$F5_ENTRY" -k Tab -k space || reasons+=" wtype failed;"
+    as_desk wtype -k space || reasons+=" wtype failed;"
     mkdir -p "$SHOTS"
     as_desk grim "$DESK_HOME/$COMPOSITOR-window.png" && cp "$ROOT$DESK_HOME/$COMPOSITOR-window.png" "$SHOTS/" ||
       reasons+=" grim took no screenshot;"
@@ -212,7 +174,7 @@ checkkeys_case() {
     (tail -F -n +1 "$WORK/checkkeys.log" 2>/dev/null | stamp_checkkeys >>"$WORK/checkkeys.timeline") &
     PIDS+=("$!")
     wait_for "$STARTUP" keyboard_entered checkkeys.log ||
-      reasons+=" the key checker did not get the keyboard ($(grep -v '^\[' "$WORK/checkkeys.log" | tail -n 3 | tr '\n' ' '));"
+      reasons+=" the key checker did not get the keyboard ($(gone "$checker" && echo "it ended; ")$(grep -v '^\[' "$WORK/checkkeys.log" | tail -n 3 | tr '\n' ' '); the compositor: $(tail -n 3 "$WORK/compositor.log" | tr '\n' ' '));"
     local first_tick=$((($(now_ms) - CLICK_MS) / (INTERVAL * 1000) + 1))
     wait_for $((STARTUP + PRESSES * INTERVAL)) has_checkkeys_downs "$PRESSES" ||
       reasons+=" the key checker saw $(checkkeys_downs) presses;"
