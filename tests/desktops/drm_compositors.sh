@@ -146,8 +146,24 @@ has_virtual_keyboards() { [ "$(virtual_keyboards)" -eq "$1" ]; }
 vk_keys() { grep -cE "zwp_virtual_keyboard_v1[#@][0-9]+\.key\([0-9]+, [0-9]+, $1\)" "$WORK/program.log"; }
 program_has_window() { grep -qF "set_title(\"$1\")" "$WORK/program.log"; }
 keyboard_entered() { grep -qs 'wl_keyboard[#@][0-9]*\.enter(' "$WORK/$1"; }
+# The start, as the program's window got it: the release of space (Qt's button clicks on it), stamped by
+# libwayland's own clock on the wire ("[HH:MM:SS.micros]", the time of day) as it arrived, before the program
+# handled it. It is the last key release the window got before the program's first press (wtype's keymap
+# gives space a code of its own). Under emulation the typer takes seconds, so a stamp taken on this side of
+# it would be late. Sets CLICK_MS once the first press has gone out.
+start_key_seen() {
+  local stamp
+  stamp=$(awk '/zwp_virtual_keyboard_v1[#@][0-9]+\.key\(/ { pressed = 1; exit }
+    /wl_keyboard[#@][0-9]+\.key\([0-9]+, [0-9]+, [0-9]+, 0\)/ { last = $1 }
+    END { if (pressed && last != "") print substr(last, 2, length(last) - 2) }' "$WORK/program.log")
+  [ -n "$stamp" ] || return 1
+  CLICK_MS=$(date -d "$(date +%F) $stamp" +%s%3N) || return 1
+  # Stamped before midnight, read after it.
+  [ "$CLICK_MS" -le "$(now_ms)" ] || CLICK_MS=$((CLICK_MS - 86400000))
+}
 checkkeys_downs() { grep -c ' down ' "$WORK/checkkeys.timeline"; }
 has_checkkeys_downs() { [ "$(checkkeys_downs)" -ge "$1" ]; }
+down_after() { awk -v after="$1" '$2 == "down" && $1 > after { found = 1 } END { exit !found }' "$WORK/checkkeys.timeline"; }
 
 # The case on compositor $COMPOSITOR, named after it: the program filled in and started, then the key checker.
 checkkeys_case() {
@@ -160,11 +176,12 @@ checkkeys_case() {
   wait_for "$STARTUP" program_has_window "$TITLE" && wait_for "$STARTUP" keyboard_entered program.log ||
     reasons+=" the program's window did not get the keyboard ($(grep -v '^\[' "$WORK/program.log" | tail -n 3 | tr '\n' ' '));"
   if [ -z "$reasons" ]; then
-    # The form, then the start by itself: under emulation typing the form takes seconds, and the ticks count
-    # from the start.
-    as_desk wtype -k F5 -M ctrl a -m ctrl "$INTERVAL" -k Tab "$F5_ENTRY" -k Tab || reasons+=" wtype failed;"
-    CLICK_MS=$(now_ms)
-    as_desk wtype -k space || reasons+=" wtype failed;"
+    as_desk wtype -k F5 -M ctrl a -m ctrl "$INTERVAL" -k Tab "$F5_ENTRY" -k Tab -k space || reasons+=" wtype failed;"
+    # (Without it the case fails; the rest still runs, counting from now.)
+    wait_for "$STARTUP" start_key_seen || {
+      CLICK_MS=$(now_ms)
+      reasons+=" no key release on the program's window before its first press ($(grep -E 'wl_keyboard[#@][0-9]+\.key\(' "$WORK/program.log" | tail -n 2 | tr '\n' ' '));"
+    }
     mkdir -p "$SHOTS"
     as_desk grim "$DESK_HOME/$COMPOSITOR-window.png" && cp "$ROOT$DESK_HOME/$COMPOSITOR-window.png" "$SHOTS/" ||
       reasons+=" grim took no screenshot;"
@@ -183,9 +200,10 @@ checkkeys_case() {
       reasons+=" the compositor lists no keyboard of the program's ($seen);"
     stop_pids "$program"
     STOP_MS=$(now_ms)
+    # A press after the end would come within a tick and its slack; the timeline judges it (one within the
+    # tolerance of the end may be a tick's that was due before it).
+    wait_for "$AFTER_STOP" down_after $((STOP_MS + TIMELINE_LATE_MS)) || true
     local downs ups
-    downs=$(checkkeys_downs)
-    ! wait_for "$AFTER_STOP" has_checkkeys_downs $((downs + 1)) || reasons+=" the key checker saw a press after the end;"
     wait_for 10 has_virtual_keyboards "$keyboards_before" ||
       reasons+=" the program's keyboard stayed on the seat after it ended ($(keyboards | paste -sd ',' -));"
     # Every down the checker saw from the first judged tick on came from the program's keyboard, with its up.
