@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command in a virtual machine whose kernel runs what this machine's cannot (32-bit code, uinput).
 #
-#   bash tests/vm/run.sh [--timeout SECONDS] [--mem MB] -- COMMAND [ARGS...]
+#   bash tests/vm/run.sh [--timeout SECONDS] [--mem MB] [--gpu] -- COMMAND [ARGS...]
 #
 # The guest boots Debian's own kernel package with an initramfs made here from busybox-static, and takes this
 # machine's root read-only under a tmpfs overlay: it runs exactly the programs installed here, and whatever
@@ -13,15 +13,20 @@ set -euo pipefail
 
 timeout=1800
 mem=4096
+# --gpu: a virtual display card (virtio-gpu: a KMS device and a render node, drawn by Mesa in software) for
+# compositors that draw only on a DRM device; the job loads its module (modprobe -d build/vm/kernel
+# virtio_gpu). The other groups go without it.
+gpu=()
 while [ $# -gt 0 ]; do
   case $1 in
     --timeout) timeout=$2; shift 2 ;;
     --mem) mem=$2; shift 2 ;;
+    --gpu) gpu=(-device virtio-gpu-pci); shift ;;
     --) shift; break ;;
-    *) echo "usage: $0 [--timeout SECONDS] [--mem MB] -- COMMAND [ARGS...]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--timeout SECONDS] [--mem MB] [--gpu] -- COMMAND [ARGS...]" >&2; exit 2 ;;
   esac
 done
-[ $# -gt 0 ] || { echo "usage: $0 [--timeout SECONDS] [--mem MB] -- COMMAND [ARGS...]" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [--timeout SECONDS] [--mem MB] [--gpu] -- COMMAND [ARGS...]" >&2; exit 2; }
 
 here=$(CDPATH="" cd -- "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 checkout=$(git -C "$PWD" rev-parse --show-toplevel 2>/dev/null || { CDPATH="" cd -- "$here/../.." && pwd; })
@@ -106,6 +111,8 @@ prepare_initramfs() {
 prepare_kernel
 version=$(cat "$vm/kernel/version")
 prepare_initramfs "$version"
+# The module index a job's modprobe reads, made once per kernel.
+[ ${#gpu[@]} -eq 0 ] || [ -s "$vm/kernel/lib/modules/$version/modules.dep" ] || depmod -b "$vm/kernel" "$version"
 
 # A job: a folder in the checkout with the script that the guest runs (command) and what comes back from it
 # (output, status); the guest's console goes to console.
@@ -130,7 +137,7 @@ guest_command() {
   qemu=(qemu-system-x86_64 "${flags[@]}" -smp "$((cores < 4 ? cores : 4))" -m "$mem"
     -kernel "$vm/kernel/boot/vmlinuz-$version" -initrd "$vm/initramfs.cpio.gz"
     -append "console=ttyS0 quiet loglevel=3 panic=-1 tk.checkout=$checkout tk.job=${1#"$checkout"/}${3:+ $3}"
-    -display none -monitor none -serial "file:$1/console" -no-reboot -nic none
+    "${gpu[@]}" -display none -monitor none -serial "file:$1/console" -no-reboot -nic none
     -virtfs "local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap"
     -virtfs "local,path=$checkout,mount_tag=checkout,security_model=none,multidevs=remap")
 }
