@@ -222,15 +222,17 @@ program_ready() {
 # and back to the program for the stop.
 labwc_session() {
   step "labwc starts headless" start_compositor labwc || return
-  firefox_case
+  firefox_case labwc labwc-window.png
   checkkeys_case labwc
   stop_pid "$COMPOSITOR_PID"
 }
 
+# Firefox ESR reloading its page on labwc: case NAME-firefox-reloads-on-each-tick ($1), a picture of the
+# program's window over it named $2 where given.
 firefox_case() {
-  local reasons=""
+  local reasons="" name=$1-firefox-reloads-on-each-tick shot=${2:-}
   PROGRAM_PID="" FOUND=""
-  start_page_server firefox.loads || { record labwc-firefox-reloads-on-each-tick " no page server;"; return; }
+  start_page_server firefox.loads || { record "$name" " no page server;"; return; }
   install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$DESK_HOME/firefox"
   # A fresh profile that opens the page alone: no welcome tab, no default-browser question.
   printf 'user_pref("%s", %s);\n' browser.aboutwelcome.enabled false browser.shell.checkDefaultBrowser false \
@@ -247,7 +249,7 @@ firefox_case() {
   [ -n "$reasons" ] || program_ready
   if [ -z "$reasons" ]; then
     fill_in_and_start || reasons+=" wtype failed;"
-    screenshot labwc-window.png || reasons+=" grim took no screenshot;"
+    [ -z "$shot" ] || screenshot "$shot" || reasons+=" grim took no screenshot;"
     switch_window || reasons+=" wtype failed;"
     wait_for $((STARTUP + PRESSES * INTERVAL)) has_loads firefox.loads $((PRESSES + 1)) ||
       reasons+=" Firefox loaded the page $(loads firefox.loads) times;"
@@ -258,8 +260,7 @@ firefox_case() {
     loads_timeline firefox.loads >"$WORK/firefox.timeline"
     judge_timeline "$WORK/firefox.timeline"
   fi
-  record labwc-firefox-reloads-on-each-tick "$reasons" \
-    "$(($(loads firefox.loads) - 1)) reloads: $FOUND; $SHOTS/labwc-window.png"
+  record "$name" "$reasons" "$(($(loads firefox.loads) - 1)) reloads: $FOUND${shot:+; $SHOTS/$shot}"
   stop_pids "$PROGRAM_PID" "$browser"
 }
 
@@ -496,11 +497,12 @@ testing_labwc_session() {
   local started=$SECONDS
   remove_root "$ROOT"
   RELEASE=$DEBIAN_TESTING ROOT=$WORK/testing-root
-  step "a fresh Debian testing root with labwc and SDL's key checker" \
+  step "a fresh Debian testing root with labwc, Firefox ESR and SDL's key checker" \
     new_root "$RELEASE" "$ROOT" "${TESTING_LABWC_PACKAGES[@]}" || return
   add_desk_user
   step "Debian testing: apt installs the Debian 13 package" install_package testing-apt.log || return
   step "Debian testing: labwc starts headless" start_compositor labwc || return
+  firefox_case labwc-debian-testing
   checkkeys_case labwc-debian-testing
   stop_pid "$COMPOSITOR_PID"
   echo "Debian testing's labwc: $((SECONDS - started)) s"

@@ -43,10 +43,11 @@ WLROOTS_PACKAGES=(labwc cage chromium firefox-esr libsdl2-tests python3 wtype gr
   libgl1-mesa-dri libegl-mesa0 fonts-wqy-microhei
   mir-demos mir-platform-graphics-virtual mir-platform-rendering-egl-generic mir-platform-input-evdev10
   dbus-daemon at-spi2-core python3-pyatspi)
-# labwc of Debian testing, with SDL's key checker, wtype and the program's own libraries (the Debian 13
-# package's dependencies, met by testing's newer versions, so that apt installs the package with no lists).
+# labwc of Debian testing, with Firefox ESR, SDL's key checker, wtype and the program's own libraries (the
+# Debian 13 package's dependencies, met by testing's newer versions, so that apt installs the package with no
+# lists).
 # shellcheck disable=SC2034 # read by compositors.sh and cache_roots.sh
-TESTING_LABWC_PACKAGES=(labwc libsdl2-tests wtype
+TESTING_LABWC_PACKAGES=(labwc firefox-esr libsdl2-tests wtype
   libqt6widgets6 qt6-wayland qt6-qpa-plugins libei1 libportal1 libxtst6 libxkbcommon-x11-0 fonts-wqy-microhei)
 DEBIAN13=trixie
 # The Debian 13 build of the checkout, beside the machine's own (build/linux).
