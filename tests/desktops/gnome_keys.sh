@@ -680,6 +680,10 @@ sdl_checkkeys() {
   wait_for "$STARTUP" window_drawn "$WORK/checkkeys.log" "CheckKeys Test" ||
     reasons+=" the key checker did not start ($(grep -v '^\[' "$WORK/checkkeys.log" | tail -n 3 | tr '\n' ' '));"
   [ -n "$reasons" ] || [ "$(x_windows_titled "CheckKeys Test")" -eq 0 ] || reasons+=" the key checker's window is in XWayland;"
+  # The Shell gives the checker the focus a while after its first frame (on a busy 2-core machine, after the
+  # program's window had mapped, which then lost it): the program starts once the checker has it.
+  [ -n "$reasons" ] || wait_for "$STARTUP" wayland_focused "$WORK/checkkeys.log" ||
+    reasons+=" the key checker never got the focus;"
   if [ -z "$reasons" ]; then
     dialogs_before=$(dialogs)
     start_program state-apps checkkeys
