@@ -6,7 +6,9 @@
 # window's title bar is sway's: sway's tree shows the window with sway's normal border and a title bar above
 # it. Leaves the program's window beside foot, each under sway's title bar, in
 # build/screenshots/sway-window.png (grim). Then F5, a key that wtype's keymap lacks, into SDL's key
-# checker: the program must press it all the same, at F5's own place.
+# checker: the program must press it all the same, at F5's own place. Last, a switch from a US to a German
+# layout between two ticks of one run, on a keyboard of the tests' own with whole layouts: z must still type
+# z, from the German place after the switch.
 # shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
@@ -113,6 +115,52 @@ foreign_keymap_case() {
   stop_pids "$program"
 }
 
+# z's place: the US layout's KEY_Z is SDL's scancode 29 (Z), the German layout puts z at KEY_Y, scancode 28 (Y).
+US_Z=29
+GERMAN_Z=28
+# The Z presses the key checker saw, by place: "29 28 28".
+z_places() { awk '$2 == "up" && $3 == "Z" { printf "%s%s", sep, $5; sep = " " }' "$WORK/layout-keys.log"; }
+has_z_at() { [ "$(grep -c "up Z scancode $1" "$WORK/layout-keys.log")" -ge "$2" ]; }
+
+# A person's switch from a US to a German layout between two ticks of one run, on a keyboard with a whole
+# layout (the tests' own: the seat's keymap becomes the keyboard's that pressed last). Each press of z must
+# still type z, from the place the seat's keymap has at its tick: the US one first, the German one after
+# the switch. Pressed on the keymap uploaded earlier, it would type y; pressed at the old place, z would
+# come from Z's place, which the German layout gives y.
+layout_switch_case() {
+  local reasons="" program click
+  : >"$WORK/layout-keys.log"
+  SDL_VIDEODRIVER=wayland "$CHECKKEYS" 2> >(stamp_checkkeys >"$WORK/layout-keys.log") >/dev/null &
+  PIDS+=("$!")
+  TIMEDKEY_TRACE=1 "$LINUX_PROGRAM" >"$WORK/program-layout.out" 2>&1 &
+  program=$!
+  PIDS+=("$program")
+  wait_for "$STARTUP" sway_has_window "$CHECKKEYS_TITLE" || reasons+=" no key checker window;"
+  wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
+  wait_for "$STARTUP" sway_has_input "virtual keyboard" || reasons+=" sway shows no virtual keyboard of the program's;"
+  if [ -z "$reasons" ]; then
+    run_typer build/linux/tests/e2e/virtual_keyboard_typer us
+    give_focus_in_sway "$TITLE" || reasons+=" the program's window did not take the focus;"
+    type_keys ctrl+a "$INTERVAL" Tab 'z=90;' Tab
+    click=$(now_ms)
+    type_keys space
+    give_focus_in_sway "$CHECKKEYS_TITLE" || reasons+=" the key checker did not take the focus;"
+    wait_for $((STARTUP + 2 * INTERVAL)) has_z_at "$US_Z" 1 || reasons+=" no z at the US place;"
+    # The switch's Shift goes to the program's window, where it does nothing: the checker sees the run's
+    # keys alone.
+    give_focus_in_sway "$TITLE" || reasons+=" the program's window did not take the focus back;"
+    type_keys "layout de"
+    give_focus_in_sway "$CHECKKEYS_TITLE" || reasons+=" the key checker did not take the focus back;"
+    wait_for $((STARTUP + 3 * INTERVAL)) has_z_at "$GERMAN_Z" 2 || reasons+=" $(z_places) where 2 z at the German place were due;"
+    [ "$(z_places)" = "$US_Z $GERMAN_Z $GERMAN_Z" ] || reasons+=" z's places: $(z_places), expected $US_Z $GERMAN_Z $GERMAN_Z;"
+  fi
+  [ -z "$reasons" ] || reasons+=" the program's keymaps and presses: $(grep -E 'keymap taken|0x5A down' "$WORK/program-layout.out" | tr '\n' '|')"
+  record sway-layout-switch-during-a-run "$reasons" "z typed from the places $(z_places)"
+  [ -z "$reasons" ] && timeline_check sway-layout-switch-on-the-timeline "$click" "" "$INTERVAL" Z "$WORK/layout-keys.log"
+  stop_pids "$program"
+}
+
 foot_case
 foreign_keymap_case
+layout_switch_case
 finish

@@ -5,6 +5,8 @@
 #                            nobody (sway refuses to run as root); exports XDG_RUNTIME_DIR (in WORK),
 #                            WAYLAND_DISPLAY and SWAYSOCK; adds it to PIDS
 #   sway_has_input NAME, sway_has_window TITLE, focus_in_sway TITLE
+#   sway_focused             the title of the focused window
+#   give_focus_in_sway TITLE focuses the window until sway says it has the focus
 #   fill_in_by_wtype INTERVAL ENTRY   types a run into the program's window and starts it, with wtype
 # Needs wait.sh, WORK and STARTUP (seconds for sway to come up).
 # shellcheck shell=bash
@@ -29,6 +31,14 @@ start_headless_sway() {
 sway_has_input() { swaymsg -t get_inputs 2>/dev/null | grep -q "\"name\": \"$1\""; }
 sway_has_window() { swaymsg -t get_tree 2>/dev/null | grep -q "\"name\": \"$1\""; }
 focus_in_sway() { swaymsg "[title=\"^$1\$\"] focus" >/dev/null; }
+# The title of the window that has the focus: in sway's tree each node names its focus before its name.
+sway_focused() {
+  swaymsg -t get_tree 2>/dev/null | awk '/"focused":/ { focused = $2 ~ /true/ }
+    /"name":/ && focused { sub(/^[^:]*: "/, ""); sub(/",?$/, ""); print; exit }'
+}
+# Focuses the window titled $1 until sway says it has the focus: a window that maps just before may take it.
+sway_focus_taken() { focus_in_sway "$1" && [ "$(sway_focused)" = "$1" ]; }
+give_focus_in_sway() { wait_for 10 sway_focus_taken "$1"; }
 
 # wtype's keymap, which becomes the seat's, holds only the keys it types, at places of its own: the program
 # finds a letter's place there only where the keymap carries every letter, as a Latin layout does.
