@@ -118,9 +118,9 @@ foreign_keymap_case() {
 # z's place: the US layout's KEY_Z is SDL's scancode 29 (Z), the German layout puts z at KEY_Y, scancode 28 (Y).
 US_Z=29
 GERMAN_Z=28
-# The Z presses the key checker saw, by place: "29 28 28".
-z_places() { awk '$2 == "up" && $3 == "Z" { printf "%s%s", sep, $5; sep = " " }' "$WORK/layout-keys.log"; }
-has_z_at() { [ "$(grep -c "up Z scancode $1" "$WORK/layout-keys.log")" -ge "$2" ]; }
+# The keys the key checker saw released, each with its place: "Z 29, Z 28, Z 28".
+key_places() { awk '$2 == "up" { printf "%s%s %s", sep, $3, $5; sep = ", " }' "$WORK/layout-keys.log"; }
+has_released() { [ "$(grep -c ' up ' "$WORK/layout-keys.log")" -ge "$1" ]; }
 
 # A person's switch from a US to a German layout between two ticks of one run, on a keyboard with a whole
 # layout (the tests' own: the seat's keymap becomes the keyboard's that pressed last). Each press of z must
@@ -145,17 +145,19 @@ layout_switch_case() {
     click=$(now_ms)
     type_keys space
     give_focus_in_sway "$CHECKKEYS_TITLE" || reasons+=" the key checker did not take the focus;"
-    wait_for $((STARTUP + 2 * INTERVAL)) has_z_at "$US_Z" 1 || reasons+=" no z at the US place;"
+    wait_for $((STARTUP + 2 * INTERVAL)) has_released 1 || reasons+=" no press before the switch;"
     # The switch's Shift goes to the program's window, where it does nothing: the checker sees the run's
     # keys alone.
     give_focus_in_sway "$TITLE" || reasons+=" the program's window did not take the focus back;"
     type_keys "layout de"
     give_focus_in_sway "$CHECKKEYS_TITLE" || reasons+=" the key checker did not take the focus back;"
-    wait_for $((STARTUP + 3 * INTERVAL)) has_z_at "$GERMAN_Z" 2 || reasons+=" $(z_places) where 2 z at the German place were due;"
-    [ "$(z_places)" = "$US_Z $GERMAN_Z $GERMAN_Z" ] || reasons+=" z's places: $(z_places), expected $US_Z $GERMAN_Z $GERMAN_Z;"
+    wait_for $((STARTUP + 3 * INTERVAL)) has_released 3 || reasons+=" no two presses after the switch;"
+    local expected="Z $US_Z, Z $GERMAN_Z, Z $GERMAN_Z"
+    [ "$(key_places)" = "$expected" ] || reasons+=" keys and places: $(key_places), expected $expected;"
   fi
-  [ -z "$reasons" ] || reasons+=" the program's keymaps and presses: $(grep -E 'keymap taken|0x5A down' "$WORK/program-layout.out" | tr '\n' '|')"
-  record sway-layout-switch-during-a-run "$reasons" "z typed from the places $(z_places)"
+  [ -z "$reasons" ] ||
+    reasons+=" the program's keymaps and presses: $(grep -E 'keymap taken|0x5A down' "$WORK/program-layout.out" | head -n 6 | tr '\n' '|')"
+  record sway-layout-switch-during-a-run "$reasons" "keys and places: $(key_places)"
   [ -z "$reasons" ] && timeline_check sway-layout-switch-on-the-timeline "$click" "" "$INTERVAL" Z "$WORK/layout-keys.log"
   stop_pids "$program"
 }
