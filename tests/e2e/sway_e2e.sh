@@ -34,14 +34,19 @@ fi
 typed_letters() { tr -d '\n' <"$WORK/typed"; }
 has_typed() { [ "$(typed_letters | wc -c)" -ge "$1" ]; }
 screenshot_taken() { grim "$SCREENSHOT" 2>/dev/null; }
-# The border sway draws around the window titled $1 and the height of its title bar: "normal 27". A window
-# that asked for no frame from sway has the border "csd" and no title bar.
-sway_frame() {
-  swaymsg -t get_tree 2>/dev/null | awk -v name="\"name\": \"$1\"" '
-    /"border":/ { border = $2; gsub(/[",]/, "", border) }
-    /"deco_rect":/ { deco = 1 }
-    deco && /"height":/ { height = $2 + 0; deco = 0 }
-    index($0, name) { print border, height; exit }'
+# Case $1: sway frames the program's window (its wire in $2), a native Wayland window that draws no frame of
+# its own: sway's tree gives it sway's border and title bar and the xdg shell; on its wire sway takes the
+# frame (server-side), and each buffer is the window's geometry, the first its client area, 275x214.
+CLIENT_AREA=275x214
+frame_check() {
+  local frame wire reasons=""
+  frame=$(sway_window_frame "$TITLE")
+  wire=$(wire_frame "$2")
+  [[ "$frame" =~ ^normal\ [1-9][0-9]*\ xdg_shell$ ]] ||
+    reasons+=" sway's tree gives border, title bar and shell: ${frame:-none}, expected normal, a title bar, xdg_shell;"
+  [[ "$wire" =~ ^server-side\ $CLIENT_AREA(\ [0-9]+x[0-9]+)*$ ]] ||
+    reasons+=" the program's wire: $wire, expected server-side and its geometry's buffers from $CLIENT_AREA on;"
+  record "$1" "$reasons" "border, title bar and shell: $frame; the program's wire: $wire"
 }
 
 foot_case() {
@@ -54,7 +59,7 @@ foot_case() {
   # shellcheck disable=SC2016 # foot's shell expands it
   foot -T "$FOOT_TITLE" sh -c 'stty -icanon; exec cat >"$1"' sh "$WORK/typed" >"$WORK/foot.out" 2>&1 &
   PIDS+=("$!")
-  TIMEDKEY_TRACE=1 "$LINUX_PROGRAM" >"$WORK/program.out" 2>&1 &
+  TIMEDKEY_TRACE=1 WAYLAND_DEBUG=client "$LINUX_PROGRAM" >"$WORK/program.out" 2>&1 &
   program=$!
   PIDS+=("$program")
   wait_for "$STARTUP" sway_has_window "$FOOT_TITLE" || reasons+=" no foot window;"
@@ -62,13 +67,7 @@ foot_case() {
   # Nothing else has made a keyboard yet: this one is the program's.
   wait_for "$STARTUP" sway_has_input "virtual keyboard" || reasons+=" sway shows no virtual keyboard of the program's;"
   ! sway_has_window "$BOX_TITLE" || reasons+=" a notice showed;"
-  local frame
-  frame=$(sway_frame "$TITLE")
-  if [[ "$frame" =~ ^normal\ [1-9] ]]; then
-    pass sway-draws-the-window-title-bar "border and title bar: $frame"
-  else
-    fail sway-draws-the-window-title-bar "sway draws no title bar for the program's window (border, title bar: ${frame:-none})"
-  fi
+  frame_check sway-draws-the-window-title-bar "$WORK/program.out"
   if [ -z "$reasons" ]; then
     fill_in_by_wtype "$INTERVAL" 'z=90;'
     # wtype ends once sway has its last key, the start: the program handles it after this moment.
@@ -162,7 +161,28 @@ layout_switch_case() {
   stop_pids "$program"
 }
 
+# sway with its X server, as users run it: the program, which then finds both displays, must still open
+# natively on Wayland under sway's frame. The program's window alone: sway tiles no other beside it.
+xwayland_frame_case() {
+  local program
+  WAYLAND_DEBUG=client "$LINUX_PROGRAM" >"$WORK/program-xwayland.out" 2>&1 &
+  program=$!
+  PIDS+=("$program")
+  if wait_for "$STARTUP" sway_has_window "$TITLE"; then
+    frame_check sway-with-xwayland-frames-the-native-window "$WORK/program-xwayland.out"
+  else
+    fail sway-with-xwayland-frames-the-native-window "no program window (sway's windows: $(swaymsg -t get_tree | grep -c '"name"'))"
+  fi
+  stop_pids "$program"
+}
+
 foot_case
 foreign_keymap_case
 layout_switch_case
+stop_pids "$SWAY_PID"
+if start_headless_sway xwayland; then
+  xwayland_frame_case
+else
+  fail sway-with-xwayland "sway did not start with its X server ($(grep -v 'Failed to bind' "$WORK/sway.log" | tail -n 3 | tr '\n' ' '))"
+fi
 finish
