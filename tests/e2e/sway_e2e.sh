@@ -162,10 +162,14 @@ layout_switch_case() {
 }
 
 # sway with its X server, as users run it: the program, which then finds both displays, must still open
-# natively on Wayland under sway's frame. The program's window alone: sway tiles no other beside it.
+# natively on Wayland under sway's frame. The program's window alone: sway tiles no other beside it. It runs
+# as sway's user, as in a session, whose X server lets in no other user; a checkout in a private folder is
+# closed to that user, so it runs from a copy.
 xwayland_frame_case() {
   local program
-  WAYLAND_DEBUG=client "$LINUX_PROGRAM" >"$WORK/program-xwayland.out" 2>&1 &
+  install -m 755 "$LINUX_PROGRAM" "$WORK/timedkey"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$XDG_RUNTIME_DIR" WAYLAND_DEBUG=client \
+    "$WORK/timedkey" >"$WORK/program-xwayland.out" 2>&1 &
   program=$!
   PIDS+=("$program")
   if wait_for "$STARTUP" sway_has_window "$TITLE"; then
