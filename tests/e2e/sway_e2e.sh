@@ -36,8 +36,7 @@ has_typed() { [ "$(typed_letters | wc -c)" -ge "$1" ]; }
 screenshot_taken() { grim "$SCREENSHOT" 2>/dev/null; }
 # Case $1: sway frames the program's window (its wire in $2), a native Wayland window that draws no frame of
 # its own: sway's tree gives it sway's border and title bar and the xdg shell; on its wire sway takes the
-# frame (server-side), and each buffer is the window's geometry, the first its client area, 275x214.
-CLIENT_AREA=275x214
+# frame (server-side), and the program's first buffer is its client area alone (wire_frame).
 frame_check() {
   local frame wire reasons=""
   frame=$(sway_window_frame "$TITLE")
@@ -45,7 +44,7 @@ frame_check() {
   [[ "$frame" =~ ^normal\ [1-9][0-9]*\ xdg_shell$ ]] ||
     reasons+=" sway's tree gives border, title bar and shell: ${frame:-none}, expected normal, a title bar, xdg_shell;"
   [[ "$wire" =~ ^server-side\ $CLIENT_AREA(\ [0-9]+x[0-9]+)*$ ]] ||
-    reasons+=" the program's wire: $wire, expected server-side and its geometry's buffers from $CLIENT_AREA on;"
+    reasons+=" the program's wire: $wire, expected server-side and its client area $CLIENT_AREA first;"
   record "$1" "$reasons" "border, title bar and shell: $frame; the program's wire: $wire"
 }
 
