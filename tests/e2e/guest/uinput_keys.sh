@@ -7,7 +7,8 @@
 # Xorg (dummy video, libinput input with hot-plug through udev) with the X receiver and the X end-to-end
 # cases; then sway (headless output, libinput input) with a Qt Wayland receiver of the tests' own. A reader
 # of the program's own input device checks that every press came from it, as a key down then up; a SIGKILL
-# between a key's down and up must leave no key down. Counts and order only: everything here is emulated.
+# between a key's down and up must leave no key down; a layout switched during a run moves the key pressed to
+# the new layout's place. Counts and order only: everything here is emulated.
 # The servers start from tests/lib/guest_servers.sh; the cases stay together here, past 200 lines, because
 # one guest boot (minutes under emulation) serves them all and they share the device checks.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
