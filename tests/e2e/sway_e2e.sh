@@ -87,19 +87,26 @@ foot_case() {
   stop_pids "$program"
 }
 
-checkkeys_has() { [ "$(grep -c "$1" "$WORK/keys.log")" -ge "$2" ]; }
-
-foreign_keymap_case() {
-  local reasons="" program click
-  : >"$WORK/keys.log"
-  SDL_VIDEODRIVER=wayland "$CHECKKEYS" 2> >(stamp_checkkeys >"$WORK/keys.log") >/dev/null &
+# SDL's key checker, its keys stamped in WORK/$1, and the program, its output in WORK/$2 and the environment
+# "${@:3}" its own (sets program); waits for both windows and the program's keyboard. Adds reasons for a
+# failure to the caller's "reasons".
+start_checker_and_program() {
+  : >"$WORK/$1"
+  SDL_VIDEODRIVER=wayland "$CHECKKEYS" 2> >(stamp_checkkeys >"$WORK/$1") >/dev/null &
   PIDS+=("$!")
-  "$LINUX_PROGRAM" >"$WORK/program-f5.out" 2>&1 &
+  env "${@:3}" "$LINUX_PROGRAM" >"$WORK/$2" 2>&1 &
   program=$!
   PIDS+=("$program")
   wait_for "$STARTUP" sway_has_window "$CHECKKEYS_TITLE" || reasons+=" no key checker window;"
   wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
   wait_for "$STARTUP" sway_has_input "virtual keyboard" || reasons+=" sway shows no virtual keyboard of the program's;"
+}
+
+checkkeys_has() { [ "$(grep -c "$1" "$WORK/keys.log")" -ge "$2" ]; }
+
+foreign_keymap_case() {
+  local reasons="" program click
+  start_checker_and_program keys.log program-f5.out
   if [ -z "$reasons" ]; then
     # wtype's keys are the last before the run: its keymap, which holds no F5, is the seat's.
     fill_in_by_wtype "$INTERVAL" "$F5_ENTRY"
@@ -127,15 +134,7 @@ has_released() { [ "$(grep -c ' up ' "$WORK/layout-keys.log")" -ge "$1" ]; }
 # come from Z's place, which the German layout gives y.
 layout_switch_case() {
   local reasons="" program click
-  : >"$WORK/layout-keys.log"
-  SDL_VIDEODRIVER=wayland "$CHECKKEYS" 2> >(stamp_checkkeys >"$WORK/layout-keys.log") >/dev/null &
-  PIDS+=("$!")
-  TIMEDKEY_TRACE=1 "$LINUX_PROGRAM" >"$WORK/program-layout.out" 2>&1 &
-  program=$!
-  PIDS+=("$program")
-  wait_for "$STARTUP" sway_has_window "$CHECKKEYS_TITLE" || reasons+=" no key checker window;"
-  wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
-  wait_for "$STARTUP" sway_has_input "virtual keyboard" || reasons+=" sway shows no virtual keyboard of the program's;"
+  start_checker_and_program layout-keys.log program-layout.out TIMEDKEY_TRACE=1
   if [ -z "$reasons" ]; then
     run_typer build/linux/tests/e2e/virtual_keyboard_typer us
     give_focus_in_sway "$TITLE" || reasons+=" the program's window did not take the focus;"

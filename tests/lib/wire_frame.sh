@@ -6,14 +6,17 @@
 #        prints "MODE SIZE..." for the window titled TITLE (default: the program's main window): MODE the
 #        decoration mode the compositor set (zxdg_toplevel_decoration_v1.configure: "server-side" or
 #        "client-side"; "no-decoration" where nothing was said, as where xdg-decoration is not offered), then
-#        the size of each buffer the program attached to the window's surface, in order. The first is drawn
-#        before the compositor has given a size: the client area alone (275x214) where the program draws no
-#        frame, larger by its title bar and borders where it does (281x247, Qt's on weston); later ones take
-#        the size the compositor gives (a tiling or a kiosk's). Prints "not-on-wayland" where no such window
-#        was made there (the window went to X).
+#        the sizes its buffers took in turn, each once. A buffer whose opaque region (the client area the
+#        program paints; Qt leaves its frame's rounded corners and shadow out) is set off inside it holds a
+#        frame of the program's own around the client area, and is marked so: "281x247-framed" is Qt's frame
+#        on weston around the 275x214 client area. The first buffer is drawn before the compositor has given
+#        a size: the client area alone (275x214) where the program draws no frame; later ones take the size
+#        the compositor gives (a tiling or a kiosk's). Prints "not-on-wayland" where no such window was made
+#        there (the window went to X).
 #   CLIENT_AREA              the main window's client area, 275x214
 # shellcheck shell=bash
 
+# shellcheck disable=SC2034 # for the groups that source it
 CLIENT_AREA=275x214
 
 wire_frame() {
@@ -40,8 +43,14 @@ wire_frame() {
       mode = arg[1] == 2 ? "server-side" : "client-side"
     }
     request && interface == "wl_shm_pool" && name == "create_buffer" { width[arg[1]] = arg[3]; height[arg[1]] = arg[4] }
+    request && interface == "wl_region" && name == "add" { region[object] = arg[1] " " arg[2] " " arg[3] " " arg[4] }
+    request && interface == "wl_surface" && name == "set_opaque_region" && main && object == main_surface { opaque = region[arg[1]] }
     request && interface == "wl_surface" && name == "attach" && main && object == main_surface && arg[1] in width {
-      sizes = sizes " " width[arg[1]] "x" height[arg[1]]
+      split(opaque, o, " ")
+      size = width[arg[1]] "x" height[arg[1]]
+      if (opaque != "" && (o[1] > 0 || o[2] > 0 || o[3] < width[arg[1]] || o[4] < height[arg[1]])) size = size "-framed"
+      if (size != last) sizes = sizes " " size
+      last = size
     }
     END {
       if (!main) { print "not-on-wayland"; exit }
