@@ -35,7 +35,8 @@ void SetUpQtForTheSession() {
         .ownFrameLoadsGl = QLibraryInfo::version() < QVersionNumber(6, 8),
         .xDisplay = IsSet("DISPLAY"),
     };
-    if (WaylandFirst(facts) && IsSet("WAYLAND_DISPLAY")) facts.compositorDecorates = CompositorDrawsFrames();
+    if (WaylandFirst(facts) && IsSet("WAYLAND_DISPLAY"))
+        facts.compositorDecorates = CompositorOffers("zxdg_decoration_manager_v1");
     const WindowFrameChoice choice = ChooseWindowFrame(facts);
     if (choice.platform) setenv("QT_QPA_PLATFORM", choice.platform->c_str(), 1);
     if (choice.disableOwnDecoration) setenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1", 1);

@@ -9,8 +9,8 @@ struct WindowFrameFacts {
     bool waylandSession;                 // WAYLAND_DISPLAY is set, or the session says it is Wayland
     std::optional<std::string> platform; // QT_QPA_PLATFORM as the user set it
     bool decorationSettingGiven;         // the user set QT_WAYLAND_DISABLE_WINDOWDECORATION
-    // Whether the compositor draws the frame of a window that leaves it to the compositor (xdg-decoration
-    // offered, and its answer server-side); unknown where it was not asked or could not be reached.
+    // Whether the compositor offers zxdg_decoration_manager_v1 (it then draws the frames of clients that
+    // ask); unknown where it was not asked or could not be reached.
     std::optional<bool> compositorDecorates;
     bool ownFrameLoadsGl; // Qt before 6.8 loads the GL drivers (Mesa, LLVM: 50 MB) to draw a frame of its own
     bool xDisplay;        // an X display is named (XWayland on Wayland)
