@@ -34,7 +34,8 @@
 # does nothing), so that the program finds the key on whichever keymap it reads. Pictures:
 # build/screenshots/labwc-window.png and cage-window.png (grim). Who frames the program's window, from its own
 # wire (wire_frame, tests/lib/wire_frame.sh): labwc takes the frame (server-side) and the program draws none;
-# cage and Mir answer client-side and draw none, so the program draws its own.
+# cage and Mir answer client-side and draw none, and the window keeps its whole client area (on cage, the
+# output).
 # Needs root (chroot), the Debian 13 build (tests/desktops/debian13_build.sh) and, until the root is cached in
 # /var/cache/timedkey, the package registry.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
@@ -220,28 +221,22 @@ program_ready() {
   no_notice || reasons+=" a notice showed at start;"
 }
 
-# Who frames the program's window, from its own wire (wire_frame, tests/lib/wire_frame.sh): case $1, the
-# answer's pattern $2, told as $3.
-frame_check() {
-  local wire
-  wire=$(wire_frame "$WORK/program.log")
-  if [[ "$wire" =~ $2 ]]; then
-    pass "$1" "$3: $wire"
-  else
-    fail "$1" "expected $3 (the program's wire: $wire)"
-  fi
-}
+# Who frames the program's window, from its own wire (tests/lib/wire_frame.sh): case $1, the answer's
+# pattern $2, told as $3.
+frame_check() { wire_frame_check "$1" "$WORK/program.log" "$2" "$3"; }
 # labwc draws the frame of a window that leaves it to the compositor (xdg-decoration, server-side); the
 # program draws none, and its window keeps its client area's size.
 LABWC_FRAME="^server-side $CLIENT_AREA\$"
 LABWC_FRAME_TOLD="labwc takes the frame (server-side), the window its client area $CLIENT_AREA alone"
-# cage offers xdg-decoration but leaves frames to the windows (client-side) unless started with -d: the
-# program draws its own, on a window that the kiosk makes fill its output (1280x720).
-CAGE_FRAME="^client-side( [0-9]+x[0-9]+-framed)* 1280x720-framed\$"
-CAGE_FRAME_TOLD="cage leaves the frame to the window (client-side): the program's own, the window filling the output"
-# Mir offers xdg-decoration and answers client-side too, and draws no frames: the program draws its own.
-MIR_FRAME="^client-side [0-9]+x[0-9]+-framed\$"
-MIR_FRAME_TOLD="Mir leaves the frame to the window (client-side): the program's own, around its client area"
+# cage offers xdg-decoration but leaves frames to the windows (client-side) unless started with -d, and
+# draws none: the kiosk fills its output (1280x720) with the window, which has no frame.
+CAGE_FRAME="^client-side 1280x720\$"
+CAGE_FRAME_TOLD="cage leaves the frame to the window (client-side) and fills its output with it"
+# Mir offers xdg-decoration, answers client-side and draws no frames either; the window keeps its whole
+# client area. (Qt 6.4's own frame comes only after Mir has sized the window to its first buffer, drawn
+# before the answer: it takes the client area's room and hides the website line.)
+MIR_FRAME="^client-side $CLIENT_AREA\$"
+MIR_FRAME_TOLD="Mir leaves the frame to the window (client-side); the window its whole client area $CLIENT_AREA"
 
 # --- labwc: Firefox ESR, then SDL's key checker; in each Alt+Tab goes to the application after the start,
 # and back to the program for the stop.
@@ -354,7 +349,7 @@ cage_session() {
     wait_for $((STARTUP + PRESSES * INTERVAL)) has_loads chromium.loads $((PRESSES + 1)) ||
       reasons+=" Chromium loaded the page $(loads chromium.loads) times;"
     reasons+=$(route_reasons "$(($(loads chromium.loads) - 1))")
-    frame_check cage-leaves-the-frame-to-the-window "$CAGE_FRAME" "$CAGE_FRAME_TOLD"
+    frame_check cage-fills-its-output-with-the-window "$CAGE_FRAME" "$CAGE_FRAME_TOLD"
     stop_pid "$PROGRAM_PID"
     STOP_MS=$(now_ms)
     # A key left held would go on reloading the page by its repeat.
@@ -507,7 +502,7 @@ mir_session() {
   step "Mir starts headless with its virtual keyboard turned on" start_compositor "${MIR[@]}" \
     --add-wayland-extensions="zwp_virtual_keyboard_manager_v1:$MIR_SCREENCOPY" || return
   mir_keys_case
-  frame_check mir-leaves-the-frame-to-the-window "$MIR_FRAME" "$MIR_FRAME_TOLD"
+  frame_check mir-keeps-the-whole-client-area "$MIR_FRAME" "$MIR_FRAME_TOLD"
   stop_pid "$COMPOSITOR_PID"
   echo "Mir: $((SECONDS - started)) s"
 }

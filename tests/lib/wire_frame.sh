@@ -13,6 +13,8 @@
 #        a size: the client area alone (275x214) where the program draws no frame; later ones take the size
 #        the compositor gives (a tiling or a kiosk's). Prints "not-on-wayland" where no such window was made
 #        there (the window went to X).
+#   wire_frame_check CASE WIRE PATTERN TOLD
+#        records case CASE: wire_frame's answer for WIRE matches the extended pattern PATTERN, told as TOLD
 #   CLIENT_AREA              the main window's client area, 275x214
 # shellcheck shell=bash
 
@@ -56,4 +58,14 @@ wire_frame() {
       if (!main) { print "not-on-wayland"; exit }
       print (mode == "" ? "no-decoration" : mode) sizes
     }' "$1"
+}
+
+wire_frame_check() {
+  local wire
+  wire=$(wire_frame "$2")
+  if [[ "$wire" =~ $3 ]]; then
+    pass "$1" "$4: $wire"
+  else
+    fail "$1" "expected $4 (the program's wire: $wire)"
+  fi
 }
