@@ -182,7 +182,7 @@ foot_case
 foreign_keymap_case
 layout_switch_case
 stop_pids "$SWAY_PID"
-if start_headless_sway xwayland; then
+if start_headless_sway_with_xwayland; then
   xwayland_frame_case
 else
   fail sway-with-xwayland "sway did not start with its X server ($(grep -v 'Failed to bind' "$WORK/sway.log" | tail -n 3 | tr '\n' ' '))"

@@ -1,11 +1,11 @@
 # sway from outside: headless sway on this machine, for the virtual keyboard's cases and the benchmark, and
 # looking into any sway (this one or the guest's) through its IPC.
 #
-#   start_headless_sway [xwayland]
-#                            sway with one headless output and no input device of its own, as the user
+#   start_headless_sway      sway with one headless output and no input device of its own, as the user
 #                            nobody (sway refuses to run as root); exports XDG_RUNTIME_DIR (in WORK),
-#                            WAYLAND_DISPLAY and SWAYSOCK; adds it to PIDS and sets SWAY_PID. With
-#                            "xwayland", also its X server, as users run sway, and exports its DISPLAY
+#                            WAYLAND_DISPLAY and SWAYSOCK; adds it to PIDS and sets SWAY_PID
+#   start_headless_sway_with_xwayland
+#                            the same, with its X server, as users run sway; also exports its DISPLAY
 #   sway_window_frame TITLE  who draws the window's frame, and on which shell, from sway's tree
 #   sway_has_input NAME, sway_has_window TITLE, focus_in_sway TITLE
 #   sway_focused             the title of the focused window
@@ -14,9 +14,11 @@
 # Needs wait.sh, WORK and STARTUP (seconds for sway to come up).
 # shellcheck shell=bash
 
-start_headless_sway() {
-  local xwayland=disable
-  [ "${1:-}" != xwayland ] || xwayland=enable
+start_headless_sway() { headless_sway disable; }
+start_headless_sway_with_xwayland() { headless_sway enable; }
+# Sway with "xwayland $1".
+headless_sway() {
+  local xwayland=$1
   # sway's user reaches its runtime folder and its configuration through WORK, and no further.
   chmod 711 "$WORK"
   export XDG_RUNTIME_DIR=$WORK/run-$xwayland
