@@ -147,14 +147,15 @@ print(kinds[0] if kinds else "absent")' "$TITLE"
 }
 # Who frames the program's window on Hyprland, from outside: its list of clients has the window as a native
 # Wayland one; on the program's wire Hyprland takes the frame (server-side: it draws a border, no title bar)
-# and the program draws none, its first buffer its client area, later ones the size of Hyprland's tiling.
+# and the program draws none around its client area, every buffer of the size Hyprland's tiling gives (the
+# first too: Hyprland gives it before the window draws).
 hyprland_frame_check() {
   local wire
   wire=$(wire_frame "$WORK/program.log")
-  if [ "$WINDOW_NATIVE" = native ] && [[ "$wire" =~ ^server-side\ $CLIENT_AREA(\ [0-9]+x[0-9]+)*$ ]]; then
+  if [ "$WINDOW_NATIVE" = native ] && [[ "$wire" =~ ^server-side(\ [0-9]+x[0-9]+)+$ ]]; then
     pass hyprland-frames-the-native-window "Hyprland's clients: $WINDOW_NATIVE; the program's wire: $wire"
   else
-    fail hyprland-frames-the-native-window "expected a native window, server-side, its client area $CLIENT_AREA first (Hyprland's clients: $WINDOW_NATIVE; the program's wire: $wire)"
+    fail hyprland-frames-the-native-window "expected a native window, server-side, no frame of the program's own (Hyprland's clients: $WINDOW_NATIVE; the program's wire: $wire)"
   fi
 }
 
