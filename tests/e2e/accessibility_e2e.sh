@@ -45,6 +45,42 @@ echo "The window over AT-SPI:"
 "${ATSPI[@]}" tree
 controls=$("${ATSPI[@]}" controls)
 
+# --- The whole tree: each object's depth, role, name, actions and the states a user meets, and nothing
+# more. The website line is the one link; the other labels are labels that do nothing; the key box lists
+# the key list's rows in its order (app/key_list.cpp's built-in rows, then a row per letter and digit).
+key_rows() {
+  sed -n '/kBuiltInRows\[\] = {/,/^};/p' app/key_list.cpp | grep -o 'u"[^"]*"' | sed 's/^u"//; s/"$//'
+  for c in {A..Z} {0..9}; do printf 'vk_%s=%d;\n' "$c" "'$c"; done
+}
+# depth | role | name | actions | states; the row named ROWS stands for one list item per key row
+expected=$(while IFS= read -r line; do
+  if [ "${line#*|list item|ROWS|}" != "$line" ]; then
+    key_rows | while IFS= read -r row; do printf '%s\n' "${line/ROWS/$row}"; done
+  else
+    printf '%s\n' "$line"
+  fi
+done <<'EOF'
+0|filler|橙枫纸鸢定时按键工具||
+1|label|每隔||
+1|label|秒执行一次||
+1|label|按键||
+1|label|橙枫纸鸢软件工作室，专业定制软件||
+1|link|到橙枫纸鸢官网下载更多好用软件|Press|
+1|spin button|每隔 … 秒执行一次|SetFocus,Increase,Decrease|focusable
+1|combo box|按键|ShowMenu,Press|focusable
+2|list|||focusable
+3|list item|ROWS|Toggle|focusable
+2|text||SetFocus|focusable,editable
+1|push button|开始执行|Press,SetFocus|focusable
+EOF
+)
+seen=$("${ATSPI[@]}" whole)
+# The first differences, "-" as expected and "+" as seen; line numbers are the objects' places in the tree.
+differences=$(diff <(printf '%s\n' "$expected") <(printf '%s\n' "$seen") | grep '^[<>0-9]' | head -n 12 || true)
+items=$(grep -c '|list item|' <<<"$seen" || true)
+record "whole tree" "${differences:+ objects differ from the expected tree (diff expected seen): ${differences//$'\n'/; }}" \
+  "$(wc -l <<<"$seen") objects, $items of them the key box's rows"
+
 # --- Each control is named as its labels say, and related to them.
 # role | name | the labels it is labelled by
 while IFS='|' read -r role name labels; do
