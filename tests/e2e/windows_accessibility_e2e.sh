@@ -18,8 +18,8 @@ ADDRESS=$(sed -n 's/^TIMEDKEY_WEBSITE_ADDRESS:[A-Z]*=//p' "build/${WINDOWS_PRESE
 LINK_TEXT="到橙枫纸鸢官网下载更多好用软件"
 OPENED="$WORK/opened.txt"
 has_lines() { [ -s "$1" ]; }
-# Reads the window into $WORK/controls.txt ("class|name|role|default action" a line), doing the default
-# action of the control named $1 where given; sets CONTROLS.
+# Reads the window's whole tree into $WORK/controls.txt ("depth|class|name|role|default action|linked" an
+# object), doing the default action of the object named $1 where given; sets CONTROLS.
 read_window() {
   rm -f "$WORK/controls.txt"
   "$WINE" "$READER" "$TITLE" "$(winpath "$WORK/controls.txt")" "$@" >/dev/null 2>&1 || true
@@ -40,13 +40,34 @@ if ! launch_program; then
   finish
 fi
 read_window
-echo "The window through MSAA (class|name|role|default action):"
+echo "The window through MSAA (depth|class|name|role|default action|linked):"
 echo "$CONTROLS"
+
+# --- The whole tree, each object's role, name, default action and link state, and nothing more: the website
+# line is the one link (ROLE_SYSTEM_LINK, 30), the other labels do nothing. Wine's standard objects answer
+# ROLE_SYSTEM_CLIENT (10) for a static, a combo box, a button and an up-down control, where Windows names
+# their kinds, and tell nothing of the combo box's edit field (a child with no role) or of its rows.
+expected=$(cat <<'EOF'
+1|Static|秒执行一次|10||
+1|Static|橙枫纸鸢软件工作室，专业定制软件|10||
+1|Static|到橙枫纸鸢官网下载更多好用软件|30|Jump|linked
+1|Static|每隔|10||
+1|Edit|每隔 … 秒执行一次|42||
+1|msctls_updown32||10||
+1|Static|按键|10||
+1|ComboBox|按键|10||
+2|||-1||
+1|Button|开始执行|10||
+EOF
+)
+differences=$(diff <(printf '%s\n' "$expected") <(printf '%s\n' "$CONTROLS") | grep '^[<>0-9]' | head -n 12 || true)
+record "whole tree" "${differences:+ objects differ from the expected tree (diff expected seen): ${differences//$'\n'/; }}" \
+  "$(wc -l <<<"$CONTROLS") objects"
 
 # --- Each control is named as its labels say.
 # class | name
 while IFS='|' read -r class name; do
-  seen=$(awk -F'|' -v class="$class" '$1 == class { print $2 }' <<<"$CONTROLS")
+  seen=$(awk -F'|' -v class="$class" '$2 == class { print $3 }' <<<"$CONTROLS")
   if [ "$seen" = "$name" ]; then
     pass "$class named" "'$name'"
   else
@@ -58,7 +79,7 @@ ComboBox|按键
 EOF
 
 # --- The website line is a link (ROLE_SYSTEM_LINK, 30) whose default action opens the website, once.
-link=$(awk -F'|' -v text="$LINK_TEXT" '$2 == text { print $3 "|" $4 }' <<<"$CONTROLS")
+link=$(awk -F'|' -v text="$LINK_TEXT" '$3 == text { print $4 "|" $5 }' <<<"$CONTROLS")
 if [ "$link" = "30|Jump" ]; then
   pass "link role" "'$LINK_TEXT' is a link with the default action Jump"
 else
