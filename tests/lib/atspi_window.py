@@ -8,6 +8,7 @@
 #   atspi_window.py focused           "role|name" of the outermost object with the keyboard focus (the key
 #                                     box's edit field has it too)
 #   atspi_window.py act NAME ACTION   does the action of the object of that name
+#   atspi_window.py text NAME         the text of the object of that name (the interval's spin button)
 #   atspi_window.py fill NAME TEXT    sets the text of the object of that name, or of the edit field inside
 #                                     it (the key box's), as an on-screen keyboard or a dictation tool does
 #   atspi_window.py notices           the text of each notice the program shows, one a line
@@ -116,6 +117,13 @@ def main():
         for node in objects(top):
             if node.name == sys.argv[2] and sys.argv[3] in action_names(node):
                 return 0 if node.queryAction().doAction(action_names(node).index(sys.argv[3])) else 1
+        return 1
+    elif command == "text":
+        for node in objects(top):
+            if node.name == sys.argv[2]:
+                text = node.queryText()
+                print(text.getText(0, text.characterCount))
+                return 0
         return 1
     elif command == "fill":
         for node in objects(top):
