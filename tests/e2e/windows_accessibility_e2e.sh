@@ -18,19 +18,29 @@ ADDRESS=$(sed -n 's/^TIMEDKEY_WEBSITE_ADDRESS:[A-Z]*=//p' "build/${WINDOWS_PRESE
 LINK_TEXT="到橙枫纸鸢官网下载更多好用软件"
 OPENED="$WORK/opened.txt"
 has_lines() { [ -s "$1" ]; }
-# Reads the window's whole tree into $WORK/controls.txt ("depth|class|name|role|default action|linked" an
-# object), doing the default action of the object named $1 where given; sets CONTROLS.
+# Reads the window's whole tree into $WORK/controls.txt ("depth|class|name|role|default action|linked|value"
+# an object), doing the default action of the object named $1 where given; sets CONTROLS.
 read_window() {
   rm -f "$WORK/controls.txt"
   "$WINE" "$READER" "$TITLE" "$(winpath "$WORK/controls.txt")" "$@" >/dev/null 2>&1 || true
   CONTROLS=$(cat "$WORK/controls.txt" 2>/dev/null || true)
 }
+# Whether the interval box reads $1; TEXT is what it reads.
+interval_reads() {
+  read_window
+  TEXT=$(awk -F'|' '$2 == "Edit" { print $7 }' <<<"$CONTROLS")
+  [ "$TEXT" = "$1" ]
+}
 
-# The website opener that Wine's browser hands the address to: a stand-in that notes its arguments.
+# The website opener that Wine's browser hands the address to: a stand-in that notes its arguments. While the
+# file BUSY exists it blocks for 30 s, as an opener does that waits for the browser it started (longer than on
+# Linux: each look at the window starts a Wine program), and notes its processes as it begins, and its end.
+BUSY="$WORK/opener-busy"
 mkdir -p "$WORK/opener"
 cat >"$WORK/opener/xdg-open" <<EOF
 #!/bin/sh
 for argument in "\$@"; do printf '%s\n' "\$argument" >>"$OPENED"; done
+if [ -e "$BUSY" ]; then sleep 30 & printf '%s %s\n' "\$\$" "\$!" >"$BUSY.began"; wait; : >"$BUSY.ended"; fi
 EOF
 chmod +x "$WORK/opener/xdg-open"
 export PATH="$WORK/opener:$PATH"
@@ -40,24 +50,24 @@ if ! launch_program; then
   finish
 fi
 read_window
-echo "The window through MSAA (depth|class|name|role|default action|linked):"
+echo "The window through MSAA (depth|class|name|role|default action|linked|value):"
 echo "$CONTROLS"
 
-# --- The whole tree, each object's role, name, default action and link state, and nothing more: the website
+# --- The whole tree, each object's role, name, default action, link state and value, and nothing more: the website
 # line is the one link (ROLE_SYSTEM_LINK, 30), the other labels do nothing. Wine's standard objects answer
 # ROLE_SYSTEM_CLIENT (10) for a static, a combo box, a button and an up-down control, where Windows names
 # their kinds, and tell nothing of the combo box's edit field (a child with no role) or of its rows.
 expected=$(cat <<'EOF'
-1|Static|秒执行一次|10||
-1|Static|橙枫纸鸢软件工作室，专业定制软件|10||
-1|Static|到橙枫纸鸢官网下载更多好用软件|30|Jump|linked
-1|Static|每隔|10||
-1|Edit|每隔 … 秒执行一次|42||
-1|msctls_updown32||10||
-1|Static|按键|10||
-1|ComboBox|按键|10||
-2|||-1||
-1|Button|开始执行|10||
+1|Static|秒执行一次|10|||
+1|Static|橙枫纸鸢软件工作室，专业定制软件|10|||
+1|Static|到橙枫纸鸢官网下载更多好用软件|30|Jump|linked|
+1|Static|每隔|10|||
+1|Edit|每隔 … 秒执行一次|42|||10
+1|msctls_updown32||10|||
+1|Static|按键|10|||
+1|ComboBox|按键|10|||
+2|||-1|||
+1|Button|开始执行|10|||
 EOF
 )
 differences=$(diff <(printf '%s\n' "$expected") <(printf '%s\n' "$CONTROLS") | grep '^[<>0-9]' | head -n 12 || true)
@@ -93,6 +103,30 @@ wait_for 20 has_lines "$OPENED" || reasons+=" the opener was not run within 20 s
 opened=$(cat "$OPENED" 2>/dev/null || true)
 [ "$opened" = "$ADDRESS" ] || reasons+=" the opener got '${opened//$'\n'/|}', expected only '$ADDRESS';"
 record "link action" "$reasons" "opener arguments '${opened//$'\n'/|}'"
+
+# --- The window answers while the opener blocks: the link clicked, a number typed into the interval box
+# reads back before the opener has ended.
+reasons=""
+: >"$BUSY"
+# With no window manager the X window is the client area: the label's centre, from the form's design.
+xdotool windowfocus --sync "$PROGRAM_WINDOW" 2>/dev/null || true
+xdotool mousemove --window "$PROGRAM_WINDOW" 132 192 click 1
+clicked=$(now_ms)
+if wait_for 20 has_lines "$BUSY.began"; then
+  read -r -a opener <"$BUSY.began"
+  PIDS+=("${opener[@]}")
+else
+  reasons+=" the opener was not run within 20 s of the click;"
+fi
+xdotool mousemove --window "$PROGRAM_WINDOW" 140 32 click 1
+wait_for 15 interval_box_focused || reasons+=" clicking the interval box did not focus it (focus: $FOCUSED);"
+xdotool key Home shift+End
+xdotool type --delay 20 37
+interval_reads 37 || wait_for 20 interval_reads 37 || reasons+=" the interval box reads '$TEXT', not 37;"
+answered=$(now_ms)
+! [ -e "$BUSY.ended" ] || reasons+=" the box answered only once the opener had ended;"
+record "answers while the opener blocks" "$reasons" \
+  "the interval box read '$TEXT' $((answered - clicked)) ms after the click"
 
 stop_program
 finish

@@ -90,14 +90,16 @@ void ReadObject(Reading& reading, IAccessible* accessible, long child, int depth
     const std::wstring name = accessible->get_accName(which, &text) == S_OK ? Taken(text) : L"";
     text = nullptr;
     const std::wstring action = accessible->get_accDefaultAction(which, &text) == S_OK ? Taken(text) : L"";
+    text = nullptr;
+    const std::wstring value = accessible->get_accValue(which, &text) == S_OK ? Taken(text) : L"";
     VARIANT role{};
     const long roleValue = accessible->get_accRole(which, &role) == S_OK && role.vt == VT_I4 ? role.lVal : -1;
     VARIANT state{};
     const bool linked = accessible->get_accState(which, &state) == S_OK && state.vt == VT_I4 &&
                         (state.lVal & STATE_SYSTEM_LINKED) != 0;
-    std::fprintf(reading.file, "%d|%s|%s|%ld|%s|%s\n", depth,
+    std::fprintf(reading.file, "%d|%s|%s|%ld|%s|%s|%s\n", depth,
                  Utf8(child == CHILDID_SELF ? ClassOf(accessible) : L"").c_str(), Utf8(name).c_str(),
-                 roleValue, Utf8(action).c_str(), linked ? "linked" : "");
+                 roleValue, Utf8(action).c_str(), linked ? "linked" : "", Utf8(value).c_str());
     if (!reading.act.empty() && name == reading.act && FAILED(accessible->accDoDefaultAction(which)))
         std::fprintf(reading.file, "default action failed\n");
     if (child == CHILDID_SELF) ReadChildren(reading, accessible, depth + 1);
