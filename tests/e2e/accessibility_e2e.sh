@@ -13,7 +13,7 @@ start_linux_test accessibility-e2e "$LINUX_PROGRAM"
 ADDRESS=$(sed -n 's/^TIMEDKEY_WEBSITE_ADDRESS:[A-Z]*=//p' build/linux/CMakeCache.txt)
 LINK_TEXT="到橙枫纸鸢官网下载更多好用软件"
 OPENED="$WORK/opened.txt"
-BUSY="$WORK/opener-busy"
+OPENER_BUSY="$WORK/opener-busy"
 INTERVAL_NAME="每隔 … 秒执行一次"
 has_lines() { [ -s "$1" ]; }
 # Whether the interval box reads $1; TEXT is what it reads.
@@ -32,15 +32,8 @@ if ! start_accessibility_bus; then
   finish
 fi
 
-# The website opener: a stand-in that notes its arguments. While the file BUSY exists it blocks for 10 s, as
-# an opener does that waits for the browser it started, and notes its processes as it begins, and its end.
-mkdir -p "$WORK/opener"
-cat >"$WORK/opener/xdg-open" <<EOF
-#!/bin/sh
-for argument in "\$@"; do printf '%s\n' "\$argument" >>"$OPENED"; done
-if [ -e "$BUSY" ]; then sleep 10 & printf '%s %s\n' "\$\$" "\$!" >"$BUSY.began"; wait; : >"$BUSY.ended"; fi
-EOF
-chmod +x "$WORK/opener/xdg-open"
+# The website opener: a stand-in that notes its arguments, and blocks for 10 s when asked to.
+stand_in_opener "$WORK/opener" 10
 
 env PATH="$WORK/opener:$PATH" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$LINUX_PROGRAM" >/dev/null 2>&1 &
 PROGRAM_PID=$!
@@ -142,22 +135,17 @@ record "tab order" "$reasons" "${order% > }"
 # --- The window answers while the opener blocks: the link clicked, a number typed into the interval box
 # reads back before the opener has ended. The program waits for an opener at most its go-between's 2 s.
 reasons=""
-: >"$BUSY"
+: >"$OPENER_BUSY"
 wait_for 10 focus_on "spin button" "$INTERVAL_NAME" || reasons+=" the interval box did not have the focus;"
 # The label's centre, in client coordinates from the form's design.
 xdotool mousemove --window "$PROGRAM_WINDOW" 132 192 click 1
 clicked=$(now_ms)
-if wait_for 10 has_lines "$BUSY.began"; then
-  read -r -a opener <"$BUSY.began"
-  PIDS+=("${opener[@]}")
-else
-  reasons+=" the opener was not run within 10 s of the click;"
-fi
+blocking_opener_began 10 || reasons+=" the opener was not run within 10 s of the click;"
 xdotool key ctrl+a
 xdotool type 37
 interval_reads 37 || wait_for 15 interval_reads 37 || reasons+=" the interval box reads '$TEXT', not 37;"
 answered=$(now_ms)
-! [ -e "$BUSY.ended" ] || reasons+=" the box answered only once the opener had ended;"
+! [ -e "$OPENER_BUSY.ended" ] || reasons+=" the box answered only once the opener had ended;"
 record "answers while the opener blocks" "$reasons" \
   "the interval box read '$TEXT' $((answered - clicked)) ms after the click"
 

@@ -32,17 +32,10 @@ interval_reads() {
   [ "$TEXT" = "$1" ]
 }
 
-# The website opener that Wine's browser hands the address to: a stand-in that notes its arguments. While the
-# file BUSY exists it blocks for 30 s, as an opener does that waits for the browser it started (longer than on
-# Linux: each look at the window starts a Wine program), and notes its processes as it begins, and its end.
-BUSY="$WORK/opener-busy"
-mkdir -p "$WORK/opener"
-cat >"$WORK/opener/xdg-open" <<EOF
-#!/bin/sh
-for argument in "\$@"; do printf '%s\n' "\$argument" >>"$OPENED"; done
-if [ -e "$BUSY" ]; then sleep 30 & printf '%s %s\n' "\$\$" "\$!" >"$BUSY.began"; wait; : >"$BUSY.ended"; fi
-EOF
-chmod +x "$WORK/opener/xdg-open"
+# The website opener that Wine's browser hands the address to: a stand-in that notes its arguments, and
+# blocks for 30 s when asked to (longer than on Linux: each look at the window starts a Wine program).
+OPENER_BUSY="$WORK/opener-busy"
+stand_in_opener "$WORK/opener" 30
 export PATH="$WORK/opener:$PATH"
 
 if ! launch_program; then
@@ -107,24 +100,19 @@ record "link action" "$reasons" "opener arguments '${opened//$'\n'/|}'"
 # --- The window answers while the opener blocks: the link clicked, a number typed into the interval box
 # reads back before the opener has ended.
 reasons=""
-: >"$BUSY"
+: >"$OPENER_BUSY"
 # With no window manager the X window is the client area: the label's centre, from the form's design.
 xdotool windowfocus --sync "$PROGRAM_WINDOW" 2>/dev/null || true
 xdotool mousemove --window "$PROGRAM_WINDOW" 132 192 click 1
 clicked=$(now_ms)
-if wait_for 20 has_lines "$BUSY.began"; then
-  read -r -a opener <"$BUSY.began"
-  PIDS+=("${opener[@]}")
-else
-  reasons+=" the opener was not run within 20 s of the click;"
-fi
+blocking_opener_began 20 || reasons+=" the opener was not run within 20 s of the click;"
 xdotool mousemove --window "$PROGRAM_WINDOW" 140 32 click 1
 wait_for 15 interval_box_focused || reasons+=" clicking the interval box did not focus it (focus: $FOCUSED);"
 xdotool key Home shift+End
 xdotool type --delay 20 37
 interval_reads 37 || wait_for 20 interval_reads 37 || reasons+=" the interval box reads '$TEXT', not 37;"
 answered=$(now_ms)
-! [ -e "$BUSY.ended" ] || reasons+=" the box answered only once the opener had ended;"
+! [ -e "$OPENER_BUSY.ended" ] || reasons+=" the box answered only once the opener had ended;"
 record "answers while the opener blocks" "$reasons" \
   "the interval box read '$TEXT' $((answered - clicked)) ms after the click"
 
