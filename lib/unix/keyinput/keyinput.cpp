@@ -29,18 +29,15 @@ KeyRouteFacts FactsAtStartup() {
                         0,
                         PortalWithdrawn::No,
                         !Environment("DISPLAY").empty(),
+                        KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled,
+                        GnomeDesktop(Environment("XDG_CURRENT_DESKTOP")) && GnomeXorgSessionInstalled(),
                         ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
     if (PortalWorthAsking(facts)) facts.portalVersion = PortalRemoteDesktopVersion();
     return facts;
 }
 
 KeyRouteMakers SystemMakers() {
-    return {NewVirtualKeyboardSender,
-            NewUinputSender,
-            NewPortalSender,
-            NewXTestSender,
-            [] { return KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled; },
-            AfterPortalLoopStep};
+    return {NewVirtualKeyboardSender, NewUinputSender, NewPortalSender, NewXTestSender, AfterPortalLoopStep};
 }
 
 // The routes of the program's key input while it lives: the presses and the runs' starts reach them.

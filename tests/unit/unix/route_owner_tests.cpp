@@ -38,11 +38,10 @@ char Initial(KeyRoute route) {
 // when the desktop withdraws it.
 struct StandIns {
     std::string failing; // the routes whose making raises an error
-    KeyDeviceRule rule = KeyDeviceRule::NotInstalled;
     std::string made{};  // in the order asked
     std::string alive{}; // the senders not yet let go
     std::string pressedOn{};
-    PortalGaveWayCall portalGaveWay{};
+    SenderGaveWayCall portalGaveWay{};
     std::vector<std::function<void()>> loop{}; // the tasks posted for the event loop's next step
     void LoopStep() {
         for (const auto& task : std::exchange(loop, {}))
@@ -77,12 +76,11 @@ std::unique_ptr<KeySender> Make(StandIns& standIns, KeyRoute route) {
 KeyRouteMakers MakersOf(StandIns& standIns) {
     return {[&] { return Make(standIns, KeyRoute::VirtualKeyboard); },
             [&] { return Make(standIns, KeyRoute::Uinput); },
-            [&](PortalGaveWayCall gaveWay) {
+            [&](SenderGaveWayCall gaveWay) {
                 standIns.portalGaveWay = std::move(gaveWay);
                 return Make(standIns, KeyRoute::Portal);
             },
             [&] { return Make(standIns, KeyRoute::XTest); },
-            [&] { return standIns.rule; },
             [&](std::function<void()> task) { standIns.loop.push_back(std::move(task)); }};
 }
 
@@ -124,24 +122,38 @@ std::u16string Because(const std::string& made, const std::string& failing, int 
     return reasons.empty() ? u"" : u"\n\n原因：" + FromUtf8(reasons);
 }
 
-// The notice's text with its reasons; none for KeyNotice::None.
-std::u16string NoticeWith(KeyNotice notice, const std::u16string& because,
-                          KeyDeviceRule rule = KeyDeviceRule::NotInstalled, bool portalBuilt = true) {
-    const std::u16string text =
-        KeyNoticeText(notice, rule, portalBuilt ? PortalInBuild::Yes : PortalInBuild::No);
-    return text.empty() ? text : text + because;
-}
-
 constexpr auto Wayland = SessionKind::Wayland;
 constexpr auto No = PortalWithdrawn::No;
+constexpr auto NotInstalled = KeyDeviceRule::NotInstalled;
 
 // A Wayland desktop that offers every route: the virtual keyboard, the key device, the portal and XWayland.
-constexpr KeyRouteFacts kEveryRoute{Wayland, true, true, true, 2, No, true, {}};
+constexpr KeyRouteFacts kEveryRoute{Wayland, true, true, true, 2, No, true, NotInstalled, false, {}};
 
 KeyRouteFacts Forced(KeyRoute route) {
     KeyRouteFacts facts = kEveryRoute;
     facts.forced = route;
     return facts;
+}
+
+// The notice's text, as start-up's facts and the portal's withdrawal that the notice tells of make it, with
+// its reasons; none for KeyNotice::None.
+std::u16string NoticeWith(KeyNotice notice, KeyRouteFacts found, const std::u16string& because) {
+    switch (notice) {
+    case PortalRefusedX11ProgramsOnly:
+    case PortalRefusedNoKeys:
+    case ForcedPortalRefused:
+        found.portalWithdrawn = PortalWithdrawn::Refused;
+        break;
+    case PortalEndedX11ProgramsOnly:
+    case PortalEndedNoKeys:
+    case ForcedPortalEnded:
+        found.portalWithdrawn = PortalWithdrawn::Ended;
+        break;
+    default:
+        break;
+    }
+    const std::u16string text = KeyNoticeText(notice, found);
+    return text.empty() ? text : text + because;
 }
 
 TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
@@ -151,7 +163,6 @@ TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
         std::string made;
         char route; // where presses go
         KeyNotice notice;
-        KeyDeviceRule rule = KeyDeviceRule::NotInstalled;
     };
     const Case cases[] = {
         // Each route in the order failing in turn.
@@ -160,12 +171,24 @@ TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
         {kEveryRoute, "VU", "VUP", 'P', None},
         {kEveryRoute, "VUP", "VUPX", 'X', PortalRefusedX11ProgramsOnly},
         {kEveryRoute, "VUPX", "VUPX", '-', PortalRefusedNoKeys},
-        {kEveryRoute, "VUPX", "VUPX", '-', PortalRefusedNoKeys, KeyDeviceRule::Installed},
+        {{Wayland, true, true, true, 2, No, true, KeyDeviceRule::Installed, false, {}},
+         "VUPX",
+         "VUPX",
+         '-',
+         PortalRefusedNoKeys},
         // Without the portal, the notice says what is missing rather than what was refused.
-        {{Wayland, true, true, false, 0, No, true, {}}, "VU", "VUX", 'X', X11ProgramsOnly},
-        {{Wayland, true, true, false, 0, No, false, {}}, "VU", "VU", '-', NoKeys},
+        {{Wayland, true, true, false, 0, No, true, NotInstalled, false, {}},
+         "VU",
+         "VUX",
+         'X',
+         X11ProgramsOnly},
+        {{Wayland, true, true, false, 0, No, false, NotInstalled, false, {}}, "VU", "VU", '-', NoKeys},
         // On X11 XTest is the only route: tried once, and its failure told.
-        {{SessionKind::X11, true, true, true, 2, No, true, {}}, "X", "X", '-', RouteNotSetUp},
+        {{SessionKind::X11, true, true, true, 2, No, true, NotInstalled, false, {}},
+         "X",
+         "X",
+         '-',
+         RouteNotSetUp},
         // A forced route that fails leaves none, with its notice, and no other route is made.
         {Forced(KeyRoute::VirtualKeyboard), "V", "V", '-', ForcedVirtualKeyboardUnavailable},
         {Forced(KeyRoute::Uinput), "U", "U", '-', ForcedUinputUnavailable},
@@ -176,11 +199,10 @@ TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "failing " << c.failing << ", forced "
                                           << (c.facts.forced ? Initial(*c.facts.forced) : '-'));
-        StandIns standIns{c.failing, c.rule};
+        StandIns standIns{c.failing};
         KeyRoutes routes(c.facts, MakersOf(standIns));
         EXPECT_EQ(standIns.made, c.made);
-        EXPECT_EQ(routes.Notice(),
-                  NoticeWith(c.notice, Because(c.made, c.failing), c.rule, c.facts.portalBuilt))
+        EXPECT_EQ(routes.Notice(), NoticeWith(c.notice, c.facts, Because(c.made, c.failing)))
             << int(c.notice);
         EXPECT_EQ(PressedOn(routes, standIns), c.route);
         // Only the sender in use is kept.
@@ -189,7 +211,7 @@ TEST(KeyRoutes, ARouteThatFailsToSetUpGivesWayToTheNextDownToNone) {
 }
 
 // The portal's own call, as its sender makes it, and the event loop's step after it.
-void PortalGivesWay(StandIns& standIns, PortalWithdrawn how) {
+void PortalGivesWay(StandIns& standIns, SenderWithdrawal how) {
     standIns.portalGaveWay(how, kWithdrawn);
     standIns.LoopStep();
 }
@@ -200,14 +222,14 @@ TEST(KeyRoutes, AWithdrawnPortalGoesAtTheEventLoopsNextStep) {
     StandIns standIns{};
     {
         KeyRoutes routes(Forced(KeyRoute::Portal), MakersOf(standIns));
-        standIns.portalGaveWay(PortalWithdrawn::Refused, kWithdrawn);
+        standIns.portalGaveWay(SenderWithdrawal::Refused, kWithdrawn);
         EXPECT_EQ(standIns.alive, "P");
         standIns.LoopStep();
         EXPECT_EQ(standIns.alive, "");
     }
     {
         KeyRoutes routes(Forced(KeyRoute::Portal), MakersOf(standIns));
-        standIns.portalGaveWay(PortalWithdrawn::Ended, kWithdrawn);
+        standIns.portalGaveWay(SenderWithdrawal::Ended, kWithdrawn);
     }
     EXPECT_EQ(standIns.alive, "");
     standIns.LoopStep();
@@ -217,22 +239,37 @@ TEST(KeyRoutes, ThePortalGivingWayWhileRunningTellsOnceAndTheNextRouteTakesTheNe
     struct Case {
         KeyRouteFacts facts;
         std::string failing;
-        PortalWithdrawn how;
+        SenderWithdrawal how;
         std::string made; // by the end
         char next;
         KeyNotice notice;
     };
-    constexpr auto Refused = PortalWithdrawn::Refused;
-    constexpr auto Ended = PortalWithdrawn::Ended;
+    constexpr auto Refused = SenderWithdrawal::Refused;
+    constexpr auto Ended = SenderWithdrawal::Ended;
     const Case cases[] = {
         // The routes that failed at start-up are not asked again.
         {kEveryRoute, "VU", Refused, "VUPX", 'X', PortalRefusedX11ProgramsOnly},
-        {{Wayland, false, false, true, 2, No, false, {}}, "", Refused, "P", '-', PortalRefusedNoKeys},
-        {{Wayland, false, false, true, 2, No, true, {}}, "X", Refused, "PX", '-', PortalRefusedNoKeys},
+        {{Wayland, false, false, true, 2, No, false, NotInstalled, false, {}},
+         "",
+         Refused,
+         "P",
+         '-',
+         PortalRefusedNoKeys},
+        {{Wayland, false, false, true, 2, No, true, NotInstalled, false, {}},
+         "X",
+         Refused,
+         "PX",
+         '-',
+         PortalRefusedNoKeys},
         {Forced(KeyRoute::Portal), "", Refused, "P", '-', ForcedPortalRefused},
         // An ended session takes the same routes, and says that the next run asks again.
         {kEveryRoute, "VU", Ended, "VUPX", 'X', PortalEndedX11ProgramsOnly},
-        {{Wayland, false, false, true, 2, No, false, {}}, "", Ended, "P", '-', PortalEndedNoKeys},
+        {{Wayland, false, false, true, 2, No, false, NotInstalled, false, {}},
+         "",
+         Ended,
+         "P",
+         '-',
+         PortalEndedNoKeys},
         {Forced(KeyRoute::Portal), "", Ended, "P", '-', ForcedPortalEnded},
     };
     for (const Case& c : cases) {
@@ -245,7 +282,7 @@ TEST(KeyRoutes, ThePortalGivingWayWhileRunningTellsOnceAndTheNextRouteTakesTheNe
         ASSERT_EQ(PressedOn(routes, standIns), 'P');
 
         PortalGivesWay(standIns, c.how);
-        EXPECT_EQ(told, std::vector{NoticeWith(c.notice, Because(c.made, c.failing, 1))});
+        EXPECT_EQ(told, std::vector{NoticeWith(c.notice, c.facts, Because(c.made, c.failing, 1))});
         EXPECT_EQ(standIns.alive.find('P'), std::string::npos);
         EXPECT_EQ(PressedOn(routes, standIns), c.next);
         EXPECT_EQ(standIns.made, c.made);
@@ -254,6 +291,8 @@ TEST(KeyRoutes, ThePortalGivingWayWhileRunningTellsOnceAndTheNextRouteTakesTheNe
 
 // What the routes of a desktop with the portal and XWayland only did over a few runs: the routes made, where
 // each run's first press went, and the notices told.
+constexpr KeyRouteFacts kPortalAndXWayland{Wayland, false, false, true, 2, No, true, NotInstalled, false, {}};
+
 struct Runs {
     std::string made;
     std::string pressedOn;
@@ -263,10 +302,10 @@ struct Runs {
 // The portal gives way as `how` while the program runs; then runs start `runs` times. A portal made again
 // gives way as `againGivesWay` says before the run's first press, where it says; it cannot be made at all
 // where `remakeFails`.
-Runs RunsAfter(PortalWithdrawn how, int runs, std::optional<PortalWithdrawn> againGivesWay = {},
+Runs RunsAfter(SenderWithdrawal how, int runs, std::optional<SenderWithdrawal> againGivesWay = {},
                bool remakeFails = false) {
     StandIns standIns{};
-    KeyRoutes routes({Wayland, false, false, true, 2, No, true, {}}, MakersOf(standIns));
+    KeyRoutes routes(kPortalAndXWayland, MakersOf(standIns));
     Runs seen{};
     routes.OnLaterNotice([&](const std::u16string& text) { seen.told.push_back(text); });
     PortalGivesWay(standIns, how);
@@ -283,18 +322,18 @@ Runs RunsAfter(PortalWithdrawn how, int runs, std::optional<PortalWithdrawn> aga
 
 // The portal's notice after its withdrawal, or after it could not be made again.
 std::u16string Told(KeyNotice notice, const char* reason = kWithdrawn) {
-    return NoticeWith(notice, u"\n\n原因：portal: " + FromUtf8(reason));
+    return NoticeWith(notice, kPortalAndXWayland, u"\n\n原因：portal: " + FromUtf8(reason));
 }
 
 TEST(KeyRoutes, ASessionTheDesktopEndedIsAskedForAgainAtTheNextRunsStartOnce) {
-    const Runs seen = RunsAfter(PortalWithdrawn::Ended, 3);
+    const Runs seen = RunsAfter(SenderWithdrawal::Ended, 3);
     EXPECT_EQ(seen.made, "PXP");
     EXPECT_EQ(seen.pressedOn, "PPP");
     EXPECT_EQ(seen.told, std::vector{Told(PortalEndedX11ProgramsOnly)});
 }
 
 TEST(KeyRoutes, ARefusalStandsOverTheRunsThatFollow) {
-    const Runs seen = RunsAfter(PortalWithdrawn::Refused, 3);
+    const Runs seen = RunsAfter(SenderWithdrawal::Refused, 3);
     EXPECT_EQ(seen.made, "PX");
     EXPECT_EQ(seen.pressedOn, "XXX");
     EXPECT_EQ(seen.told, std::vector{Told(PortalRefusedX11ProgramsOnly)});
@@ -303,13 +342,13 @@ TEST(KeyRoutes, ARefusalStandsOverTheRunsThatFollow) {
 // Asking again fails as the portal cannot be made, or as the user refuses the question: one notice says so,
 // and the runs after do not ask again.
 TEST(KeyRoutes, AskingAgainThatFailsTellsOnceAndIsNotRepeated) {
-    const Runs unmade = RunsAfter(PortalWithdrawn::Ended, 3, {}, true);
+    const Runs unmade = RunsAfter(SenderWithdrawal::Ended, 3, {}, true);
     EXPECT_EQ(unmade.made, "PXPX");
     EXPECT_EQ(unmade.pressedOn, "XXX");
     EXPECT_EQ(unmade.told, (std::vector{Told(PortalEndedX11ProgramsOnly),
                                         Told(PortalRefusedX11ProgramsOnly, "cannot be set up")}));
 
-    const Runs refused = RunsAfter(PortalWithdrawn::Ended, 3, PortalWithdrawn::Refused);
+    const Runs refused = RunsAfter(SenderWithdrawal::Ended, 3, SenderWithdrawal::Refused);
     EXPECT_EQ(refused.made, "PXPX");
     EXPECT_EQ(refused.pressedOn, "XXX");
     EXPECT_EQ(refused.told,
@@ -322,29 +361,33 @@ TEST(KeyRoutes, TheTraceTellsTheFactsTheRoutesTriedTheRouteChosenAndEachPress) {
     struct Case {
         KeyRouteFacts facts;
         std::string failing;
-        std::optional<PortalWithdrawn> withdrawn; // the portal gives way before the press
+        std::optional<SenderWithdrawal> withdrawn; // the portal gives way before the press
         std::vector<std::string> lines;
     };
     const std::string every =
         "found: session wayland, virtual keyboard offered yes, uinput usable yes, portal "
-        "built yes, portal version 2, portal withdrawn no, X display yes, route asked for ";
+        "built yes, portal version 2, portal withdrawn no, X display yes, key device rule installed no, "
+        "GNOME on Xorg "
+        "offered no, route asked for ";
     const Case cases[] = {
         {kEveryRoute,
          "V",
          {},
          {every + "none", "route virtual-keyboard not set up: cannot be set up", "route chosen: uinput",
           "key 0x5A down: key code 98 via uinput: sent"}},
-        {{SessionKind::X11, false, false, false, 0, No, true, {}},
+        {{SessionKind::X11, false, false, false, 0, No, true, KeyDeviceRule::Installed, true, {}},
          "X",
          {},
          {"found: session x11, virtual keyboard offered no, uinput usable no, portal built no, portal "
           "version 0, "
-          "portal withdrawn no, X display yes, route asked for none",
+          "portal withdrawn no, X display yes, key device rule installed yes, GNOME on Xorg offered yes, "
+          "route "
+          "asked for none",
           "route xtest not set up: cannot be set up", "route chosen: none, with a notice to the user",
           "key 0x5A down via none: failed: no way to send keys is left: xtest: cannot be set up"}},
         {Forced(KeyRoute::Portal),
          "",
-         PortalWithdrawn::Ended,
+         SenderWithdrawal::Ended,
          {every + "portal", "route chosen: portal", "route portal ended: withdrawn by the stand-in desktop",
           "route chosen: none, with a notice to the user",
           "key 0x5A down via none: failed: no way to send keys is left: portal: withdrawn by the stand-in "
