@@ -43,20 +43,21 @@ enum class KeyNotice {
 
 // How the key device's udev rule stands: installed with the program (its package), or not yet, as for a
 // program run from its build.
-enum class KeyDeviceRule { Installed, NotInstalled };
+enum class KeyDeviceRule { NotInstalled, Installed };
 
-// What start-up finds out about the desktop, the kernel's key device and the user's wishes.
+// What start-up finds out about the desktop, the kernel's key device and the user's wishes; nothing, where
+// not said.
 struct KeyRouteFacts {
-    SessionKind session;
-    bool virtualKeyboardOffered;     // the Wayland compositor offers zwp_virtual_keyboard_v1 on a seat
-    bool uinputUsable;               // the key device opens for writing
-    bool portalBuilt;                // this build has the portal route (it needs libei and libportal)
-    unsigned portalVersion;          // the desktop portal's RemoteDesktop version offering keyboards; 0: none
-    PortalWithdrawn portalWithdrawn; // learnt while running
-    bool xDisplay;                   // an X display is named (the X server, or XWayland on Wayland)
-    KeyDeviceRule keyDeviceRule;
-    bool gnomeOnXorg;               // the desktop is GNOME, and its login screen offers "GNOME on Xorg"
-    std::optional<KeyRoute> forced; // a route the user asked for by name
+    SessionKind session = SessionKind::X11;
+    bool virtualKeyboardOffered = false; // the Wayland compositor offers zwp_virtual_keyboard_v1 on a seat
+    bool uinputUsable = false;           // the key device opens for writing
+    bool portalBuilt = false;            // this build has the portal route (it needs libei and libportal)
+    unsigned portalVersion = 0; // the desktop portal's RemoteDesktop version offering keyboards; 0: none
+    PortalWithdrawn portalWithdrawn = PortalWithdrawn::No; // learnt while running
+    bool xDisplay = false; // an X display is named (the X server, or XWayland on Wayland)
+    KeyDeviceRule keyDeviceRule = KeyDeviceRule::NotInstalled;
+    bool gnomeOnXorg = false;            // the desktop is GNOME, and its login screen offers "GNOME on Xorg"
+    std::optional<KeyRoute> forced = {}; // a route the user asked for by name
 };
 
 // The portal's first version that hands over a libei connection (ConnectToEIS).

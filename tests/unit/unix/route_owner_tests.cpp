@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -353,6 +354,232 @@ TEST(KeyRoutes, AskingAgainThatFailsTellsOnceAndIsNotRepeated) {
     EXPECT_EQ(refused.pressedOn, "XXX");
     EXPECT_EQ(refused.told,
               (std::vector{Told(PortalEndedX11ProgramsOnly), Told(PortalRefusedX11ProgramsOnly)}));
+}
+
+// The pieces the whole notices below are made of, as the user reads them.
+constexpr std::u16string_view kX11Only =
+    u"按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。";
+constexpr std::u16string_view kNoKeys = u"按键将不会送出。";
+constexpr std::u16string_view kUntilStart = u"在下次点击“开始执行”之前，";
+constexpr std::u16string_view kSteps = u"\n\n可以这样做：";
+constexpr std::u16string_view kInstall =
+    u"\n• 安装按键设备软件包，然后重新启动本程序（这会允许本用户的所有程序创建输入设备）：\n"
+    u"    sudo apt install timedkey-keydevice";
+constexpr std::u16string_view kLogInAgain =
+    u"\n• 注销并重新登录，然后重新启动本程序：按键设备的规则已经安装，新的登录才能使用按键设备。";
+constexpr std::u16string_view kGnomeOnXorg =
+    u"\n• 注销，在登录界面右下角的齿轮菜单中选择“GNOME Xorg”（英文界面为“GNOME on Xorg”）再登录：在 X11 "
+    u"会话里，按键能送到所有程序。";
+constexpr std::u16string_view kAllowAtStart = u"\n• 重新启动本程序，在桌面询问时允许它控制输入设备。";
+constexpr std::u16string_view kStartAgain =
+    u"\n• 点击“开始执行”（正在运行时，先点击“停止执行”）：本程序会再次向桌面请求。";
+constexpr std::u16string_view kUnforced =
+    u"\n• 不设置 TIMEDKEY_KEY_ROUTE，重新启动本程序，让它自己选择送出按键的办法。";
+constexpr std::u16string_view kTraceStep =
+    u"\n• 在终端里用 TIMEDKEY_TRACE=1 timedkey 启动本程序，查看每一步和它的原因。";
+constexpr std::u16string_view kDetails = u"\n\n详情：";
+constexpr std::u16string_view kNoVirtualKeyboard = u"桌面不提供虚拟键盘（zwp_virtual_keyboard_v1）";
+constexpr std::u16string_view kNoRule =
+    u"按键设备 /dev/uinput 打不开：它的 udev 规则 70-timedkey-uinput.rules 没有安装";
+constexpr std::u16string_view kRuleNotYet = u"按键设备 /dev/uinput 打不开：它的 udev 规则 "
+                                            u"70-timedkey-uinput.rules 已经安装，但本次登录还没有得到权限";
+constexpr std::u16string_view kPortalNotBuilt =
+    u"本程序的这个版本不带远程桌面门户（RemoteDesktop）的支持（它需要 libei 和 libportal）";
+constexpr std::u16string_view kNoPortal = u"桌面不提供远程桌面门户（RemoteDesktop）";
+constexpr std::u16string_view kRefused = u"桌面的远程桌面门户（RemoteDesktop）没有允许本程序发送按键";
+constexpr std::u16string_view kEnded = u"桌面结束了远程桌面门户（RemoteDesktop）的会话（例如锁屏时）";
+constexpr std::u16string_view kNoX = u"没有 X 显示（XWayland）";
+constexpr std::u16string_view kForcedPortal = u"TIMEDKEY_KEY_ROUTE=portal 只允许远程桌面门户，但";
+constexpr std::u16string_view kAnd = u"；";
+constexpr std::u16string_view kEnd = u"。";
+
+std::u16string Whole(std::initializer_list<std::u16string_view> pieces) {
+    std::u16string text;
+    for (const std::u16string_view piece : pieces)
+        text += piece;
+    return text;
+}
+
+// For each set of facts start-up can find, with the routes that then fail to set up and the portal's
+// withdrawal while the program runs: the whole notice the user reads, or none. No notice gives a step that
+// these facts rule out: the key device's where it opens or an X11 route failed, "GNOME on Xorg" off GNOME or
+// where it is not installed, the key device's package where its rule is already there, leaving the route to
+// the program where that leaves none.
+TEST(KeyRoutes, TheWholeNoticeForEachSetOfFacts) {
+    constexpr auto X11 = SessionKind::X11;
+    constexpr auto Installed = KeyDeviceRule::Installed;
+    constexpr auto Refused = SenderWithdrawal::Refused;
+    constexpr auto Ended = SenderWithdrawal::Ended;
+    struct Case {
+        const char* desktop;
+        KeyRouteFacts facts;
+        std::string failing;
+        std::optional<SenderWithdrawal> withdrawn; // the portal gives way while the program runs
+        std::u16string notice;
+    };
+    const Case cases[] = {
+        // Keys reach every program: no notice.
+        {"X11", {.session = X11, .xDisplay = true}, "", {}, u""},
+        {"sway", {.session = Wayland, .virtualKeyboardOffered = true, .xDisplay = true}, "", {}, u""},
+        {"the key device allowed", {.session = Wayland, .uinputUsable = true}, "", {}, u""},
+        {"GNOME 48",
+         {.session = Wayland, .portalBuilt = true, .portalVersion = 2, .xDisplay = true},
+         "",
+         {},
+         u""},
+        // Debian 12's GNOME 43 on Wayland, this build without the portal: what the key device's package and
+        // GNOME's X11 session can do.
+        {"GNOME 43",
+         {.session = Wayland, .xDisplay = true, .gnomeOnXorg = true},
+         "",
+         {},
+         Whole({kX11Only, kSteps, kInstall, kGnomeOnXorg, kDetails, kNoVirtualKeyboard, kAnd, kNoRule, kAnd,
+                kPortalNotBuilt, kEnd})},
+        // GNOME 49 and later have no X11 session; KDE's desktop is not GNOME's.
+        {"GNOME without its X11 session",
+         {.session = Wayland, .xDisplay = true, .gnomeOnXorg = false},
+         "",
+         {},
+         Whole({kX11Only, kSteps, kInstall, kDetails, kNoVirtualKeyboard, kAnd, kNoRule, kAnd,
+                kPortalNotBuilt, kEnd})},
+        {"KDE 5.27, the key device's rule installed",
+         {.session = Wayland,
+          .portalBuilt = true,
+          .portalVersion = 1,
+          .xDisplay = true,
+          .keyDeviceRule = Installed},
+         "",
+         {},
+         Whole({kX11Only, kSteps, kLogInAgain, kDetails, kNoVirtualKeyboard, kAnd, kRuleNotYet, kAnd,
+                u"桌面的远程桌面门户（RemoteDesktop）是第 1 版，交不出键盘（需要第 2 版）", kEnd})},
+        {"weston",
+         {.session = Wayland, .portalBuilt = true},
+         "",
+         {},
+         Whole({kNoKeys, kSteps, kInstall, kDetails, kNoVirtualKeyboard, kAnd, kNoRule, kAnd, kNoPortal, kAnd,
+                kNoX, kEnd})},
+        // A route found but not set up: the reasons tell of it, and no step concerns it.
+        {"a key device that opens but makes no keyboard",
+         {.session = Wayland, .uinputUsable = true, .xDisplay = true},
+         "U",
+         {},
+         Whole({kX11Only, kDetails, kNoVirtualKeyboard, kAnd, kPortalNotBuilt, kEnd,
+                u"\n\n原因：uinput: cannot be set up"})},
+        {"a virtual keyboard refused, GNOME's X11 session there",
+         {.session = Wayland, .virtualKeyboardOffered = true, .gnomeOnXorg = true},
+         "V",
+         {},
+         Whole({kNoKeys, kSteps, kInstall, kGnomeOnXorg, kDetails, kNoRule, kAnd, kPortalNotBuilt, kAnd, kNoX,
+                kEnd, u"\n\n原因：virtual-keyboard: cannot be set up"})},
+        // X11's one route not set up: neither the key device nor another session is the way.
+        {"X11 without XTest",
+         {.session = X11, .xDisplay = true, .gnomeOnXorg = true},
+         "X",
+         {},
+         Whole({kNoKeys, kSteps, kTraceStep, kDetails, u"唯一可用的送出按键的办法无法建立", kEnd,
+                u"\n\n原因：xtest: cannot be set up"})},
+        // The portal refused, or its session ended, while the program runs; or it could not be set up.
+        {"GNOME 48, the portal refused",
+         {.session = Wayland, .portalBuilt = true, .portalVersion = 2, .xDisplay = true, .gnomeOnXorg = true},
+         "",
+         Refused,
+         Whole({kX11Only, kSteps, kAllowAtStart, kInstall, kGnomeOnXorg, kDetails, kNoVirtualKeyboard, kAnd,
+                kNoRule, kAnd, kRefused, kEnd, u"\n\n原因：portal: withdrawn by the stand-in desktop"})},
+        {"GNOME 48, the portal's session ended",
+         {.session = Wayland, .portalBuilt = true, .portalVersion = 2, .gnomeOnXorg = true},
+         "",
+         Ended,
+         Whole({kUntilStart, kNoKeys, kSteps, kStartAgain, kDetails, kNoVirtualKeyboard, kAnd, kNoRule, kAnd,
+                kEnded, kAnd, kNoX, kEnd, u"\n\n原因：portal: withdrawn by the stand-in desktop"})},
+        {"KDE 6, the portal's session ended",
+         {.session = Wayland,
+          .portalBuilt = true,
+          .portalVersion = 2,
+          .xDisplay = true,
+          .keyDeviceRule = Installed},
+         "",
+         Ended,
+         Whole({kUntilStart, kX11Only, kSteps, kStartAgain, kDetails, kNoVirtualKeyboard, kAnd, kRuleNotYet,
+                kAnd, kEnded, kEnd, u"\n\n原因：portal: withdrawn by the stand-in desktop"})},
+        {"a portal that cannot be set up",
+         {.session = Wayland, .portalBuilt = true, .portalVersion = 2, .keyDeviceRule = Installed},
+         "P",
+         {},
+         Whole({kNoKeys, kSteps, kAllowAtStart, kLogInAgain, kDetails, kNoVirtualKeyboard, kAnd, kRuleNotYet,
+                kAnd, kRefused, kAnd, kNoX, kEnd, u"\n\n原因：portal: cannot be set up"})},
+        // A route asked for by name: what it lacks, its own steps, and the program's own choice where that
+        // finds a route.
+        {"X11, the virtual keyboard asked for",
+         {.session = X11, .xDisplay = true, .forced = KeyRoute::VirtualKeyboard},
+         "",
+         {},
+         Whole({kNoKeys, kSteps, kUnforced, kDetails,
+                u"TIMEDKEY_KEY_ROUTE=virtual-keyboard 只允许虚拟键盘，但", kNoVirtualKeyboard, kEnd})},
+        {"weston, the key device asked for",
+         {.session = Wayland, .forced = KeyRoute::Uinput},
+         "",
+         {},
+         Whole({kNoKeys, kSteps, kInstall, kDetails, u"TIMEDKEY_KEY_ROUTE=uinput 只允许按键设备，但", kNoRule,
+                kEnd})},
+        {"X11, the key device asked for, its rule installed",
+         {.session = X11,
+          .xDisplay = true,
+          .keyDeviceRule = Installed,
+          .gnomeOnXorg = true,
+          .forced = KeyRoute::Uinput},
+         "",
+         {},
+         Whole({kNoKeys, kSteps, kLogInAgain, kUnforced, kDetails,
+                u"TIMEDKEY_KEY_ROUTE=uinput 只允许按键设备，但", kRuleNotYet, kEnd})},
+        {"sway without XWayland, XTest asked for",
+         {.session = Wayland, .virtualKeyboardOffered = true, .forced = KeyRoute::XTest},
+         "",
+         {},
+         Whole({kNoKeys, kSteps, kUnforced, kDetails, u"TIMEDKEY_KEY_ROUTE=xtest 只允许 X11 的 XTest，但",
+                u"没有 X 显示（DISPLAY 没有设置）", kEnd})},
+        {"GNOME 43, the portal asked for",
+         {.session = Wayland, .xDisplay = true, .gnomeOnXorg = true, .forced = KeyRoute::Portal},
+         "",
+         {},
+         Whole({kNoKeys, kSteps, kUnforced, kDetails, kForcedPortal, kPortalNotBuilt, kEnd})},
+        {"weston, the portal asked for",
+         {.session = Wayland, .portalBuilt = true, .forced = KeyRoute::Portal},
+         "",
+         {},
+         Whole({kNoKeys, kDetails, kForcedPortal, kNoPortal, kEnd})},
+        {"KDE 6, the portal asked for and refused",
+         {.session = Wayland,
+          .portalBuilt = true,
+          .portalVersion = 2,
+          .xDisplay = true,
+          .forced = KeyRoute::Portal},
+         "",
+         Refused,
+         Whole({kNoKeys, kSteps, kAllowAtStart, kUnforced, kDetails, kForcedPortal, kRefused, kEnd,
+                u"\n\n原因：portal: withdrawn by the stand-in desktop"})},
+        {"KDE 6, the portal asked for, its session ended",
+         {.session = Wayland,
+          .portalBuilt = true,
+          .portalVersion = 2,
+          .xDisplay = true,
+          .forced = KeyRoute::Portal},
+         "",
+         Ended,
+         Whole({kUntilStart, kNoKeys, kSteps, kStartAgain, kDetails, kForcedPortal, kEnded, kEnd,
+                u"\n\n原因：portal: withdrawn by the stand-in desktop"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        StandIns standIns{c.failing};
+        KeyRoutes routes(c.facts, MakersOf(standIns));
+        std::vector<std::u16string> told;
+        routes.OnLaterNotice([&](const std::u16string& text) { told.push_back(text); });
+        if (c.withdrawn) PortalGivesWay(standIns, *c.withdrawn);
+        EXPECT_EQ(ToUtf8(routes.Notice()), ToUtf8(c.notice));
+        if (c.withdrawn) {
+            EXPECT_EQ(told, std::vector{c.notice});
+        }
+    }
 }
 
 // What a bug report's trace shows: the facts, each route tried and why it failed, the route chosen, and each
