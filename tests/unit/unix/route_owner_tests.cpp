@@ -393,11 +393,21 @@ constexpr std::u16string_view kForcedPortal = u"TIMEDKEY_KEY_ROUTE=portal 只允
 constexpr std::u16string_view kAnd = u"；";
 constexpr std::u16string_view kEnd = u"。";
 
+constexpr std::u16string_view kByTheDesktop = u"\n\n原因：portal: withdrawn by the stand-in desktop";
+
 std::u16string Whole(std::initializer_list<std::u16string_view> pieces) {
     std::u16string text;
     for (const std::u16string_view piece : pieces)
         text += piece;
     return text;
+}
+
+// KDE Plasma 6 with XWayland: the portal, and X11 programs.
+constexpr KeyRouteFacts kKde6{.session = Wayland, .portalBuilt = true, .portalVersion = 2, .xDisplay = true};
+
+KeyRouteFacts AskingFor(KeyRoute route, KeyRouteFacts facts) {
+    facts.forced = route;
+    return facts;
 }
 
 // For each set of facts start-up can find, with the routes that then fail to set up and the portal's
@@ -484,13 +494,13 @@ TEST(KeyRoutes, TheWholeNoticeForEachSetOfFacts) {
          "",
          Refused,
          Whole({kX11Only, kSteps, kAllowAtStart, kInstall, kGnomeOnXorg, kDetails, kNoVirtualKeyboard, kAnd,
-                kNoRule, kAnd, kRefused, kEnd, u"\n\n原因：portal: withdrawn by the stand-in desktop"})},
+                kNoRule, kAnd, kRefused, kEnd, kByTheDesktop})},
         {"GNOME 48, the portal's session ended",
          {.session = Wayland, .portalBuilt = true, .portalVersion = 2, .gnomeOnXorg = true},
          "",
          Ended,
          Whole({kUntilStart, kNoKeys, kSteps, kStartAgain, kDetails, kNoVirtualKeyboard, kAnd, kNoRule, kAnd,
-                kEnded, kAnd, kNoX, kEnd, u"\n\n原因：portal: withdrawn by the stand-in desktop"})},
+                kEnded, kAnd, kNoX, kEnd, kByTheDesktop})},
         {"KDE 6, the portal's session ended",
          {.session = Wayland,
           .portalBuilt = true,
@@ -500,7 +510,7 @@ TEST(KeyRoutes, TheWholeNoticeForEachSetOfFacts) {
          "",
          Ended,
          Whole({kUntilStart, kX11Only, kSteps, kStartAgain, kDetails, kNoVirtualKeyboard, kAnd, kRuleNotYet,
-                kAnd, kEnded, kEnd, u"\n\n原因：portal: withdrawn by the stand-in desktop"})},
+                kAnd, kEnded, kEnd, kByTheDesktop})},
         {"a portal that cannot be set up",
          {.session = Wayland, .portalBuilt = true, .portalVersion = 2, .keyDeviceRule = Installed},
          "P",
@@ -547,26 +557,12 @@ TEST(KeyRoutes, TheWholeNoticeForEachSetOfFacts) {
          "",
          {},
          Whole({kNoKeys, kDetails, kForcedPortal, kNoPortal, kEnd})},
-        {"KDE 6, the portal asked for and refused",
-         {.session = Wayland,
-          .portalBuilt = true,
-          .portalVersion = 2,
-          .xDisplay = true,
-          .forced = KeyRoute::Portal},
-         "",
-         Refused,
+        {"KDE 6, the portal asked for and refused", AskingFor(KeyRoute::Portal, kKde6), "", Refused,
          Whole({kNoKeys, kSteps, kAllowAtStart, kUnforced, kDetails, kForcedPortal, kRefused, kEnd,
-                u"\n\n原因：portal: withdrawn by the stand-in desktop"})},
-        {"KDE 6, the portal asked for, its session ended",
-         {.session = Wayland,
-          .portalBuilt = true,
-          .portalVersion = 2,
-          .xDisplay = true,
-          .forced = KeyRoute::Portal},
-         "",
-         Ended,
+                kByTheDesktop})},
+        {"KDE 6, the portal asked for, its session ended", AskingFor(KeyRoute::Portal, kKde6), "", Ended,
          Whole({kUntilStart, kNoKeys, kSteps, kStartAgain, kDetails, kForcedPortal, kEnded, kEnd,
-                u"\n\n原因：portal: withdrawn by the stand-in desktop"})},
+                kByTheDesktop})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desktop);
