@@ -22,16 +22,15 @@ std::string_view Environment(const char* name) {
 }
 
 KeyRouteFacts FactsAtStartup() {
-    KeyRouteFacts facts{SessionKindOf(Environment("WAYLAND_DISPLAY"), Environment("XDG_SESSION_TYPE")),
-                        VirtualKeyboardOffered(),
-                        UinputUsable(),
-                        PortalRouteBuilt(),
-                        0,
-                        PortalWithdrawn::No,
-                        !Environment("DISPLAY").empty(),
-                        KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled,
-                        GnomeDesktop(Environment("XDG_CURRENT_DESKTOP")) && GnomeXorgSessionInstalled(),
-                        ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
+    KeyRouteFacts facts{
+        .session = SessionKindOf(Environment("WAYLAND_DISPLAY"), Environment("XDG_SESSION_TYPE")),
+        .virtualKeyboardOffered = VirtualKeyboardOffered(),
+        .uinputUsable = UinputUsable(),
+        .portalBuilt = PortalRouteBuilt(),
+        .xDisplay = !Environment("DISPLAY").empty(),
+        .keyDeviceRule = KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled,
+        .gnomeOnXorg = GnomeDesktop(Environment("XDG_CURRENT_DESKTOP")) && GnomeXorgSessionInstalled(),
+        .forced = ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
     if (PortalWorthAsking(facts)) facts.portalVersion = PortalRemoteDesktopVersion();
     return facts;
 }

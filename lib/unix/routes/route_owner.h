@@ -11,8 +11,7 @@
 #include <string>
 
 // How each route's sender is made, each raising KeyRouteError where its route cannot be set up. The portal's
-// sender is handed what to call, from the event
-// loop, once the desktop has withdrawn it, with how and why.
+// sender is handed what to call, from the event loop, once the desktop has withdrawn it, with how and why.
 struct KeyRouteMakers {
     std::function<std::unique_ptr<KeySender>()> virtualKeyboard;
     std::function<std::unique_ptr<KeySender>()> uinput;
