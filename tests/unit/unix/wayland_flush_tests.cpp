@@ -45,7 +45,10 @@ class StandInCompositor {
     }
     ~StandInCompositor() {
         Stall();
-        if (display_) wl_display_destroy(display_);
+        if (display_) {
+            wl_display_destroy_clients(display_);
+            wl_display_destroy(display_);
+        }
         if (!folder_.empty()) fs::remove_all(folder_);
     }
     StandInCompositor(const StandInCompositor&) = delete;
