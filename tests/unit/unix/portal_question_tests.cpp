@@ -100,6 +100,9 @@ class SilentPortal {
 TEST(PortalQuestion, APortalThatNeverAnswersIsTakenAsAbsentWithinTheBound) {
     // The question's own bound, 5 s, and 1 s more for a loaded machine.
     constexpr auto kBound = std::chrono::milliseconds(6000);
+    // The cross-built arm64 root, whose tests run under emulation, has no bus daemon; the amd64 builds do.
+    if (std::system("command -v dbus-daemon >/dev/null") != 0)
+        GTEST_SKIP() << "dbus-daemon is not installed (Debian package dbus-daemon)";
     OwnSessionBus bus;
     ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon did not start";
     SilentPortal portal(bus.Address());

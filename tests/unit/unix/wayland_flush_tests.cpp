@@ -85,12 +85,11 @@ TEST(WaylandFlush, FailsWithinItsBoundOnceACompositorStopsReading) {
     ASSERT_TRUE(compositor.Up());
     WaylandSeat seat;
     compositor.Stall();
-    // A flush with no bound would wait for ever: the alarm interrupts its wait, so that the test fails
-    // instead of hanging.
+    // A flush with no bound would wait for ever: an alarm during each interrupts its wait, so that the test
+    // fails instead of hanging.
     struct sigaction wake {};
     wake.sa_handler = [](int) {};
     sigaction(SIGALRM, &wake, nullptr);
-    alarm(5);
 
     // Requests, each flushed, until the socket is full and a flush has to wait for room: a pointer asked for
     // is 12 bytes, and a socket holds some hundreds of kilobytes.
@@ -100,6 +99,7 @@ TEST(WaylandFlush, FailsWithinItsBoundOnceACompositorStopsReading) {
     for (int request = 0; request < 1000000 && !failed; ++request) {
         pointers.emplace_back(wl_seat_get_pointer(seat.Seat()));
         const auto start = std::chrono::steady_clock::now();
+        alarm(5);
         try {
             seat.Flush();
         } catch (const KeyRouteError& error) {
@@ -108,8 +108,8 @@ TEST(WaylandFlush, FailsWithinItsBoundOnceACompositorStopsReading) {
             failed = true;
             EXPECT_STREQ(error.what(), "the Wayland compositor takes no more requests");
         }
+        alarm(0);
     }
-    alarm(0);
     ASSERT_TRUE(failed) << "the socket never filled";
     EXPECT_LT(took, kBound) << "the flush waited " << took.count() << " ms";
 }
