@@ -2,9 +2,9 @@
 #   atspi_window.py found             succeeds once the program's window is on the AT-SPI bus
 #   atspi_window.py tree              the window's tree, one object a line (the key box's rows counted)
 #   atspi_window.py controls          "role|name|labelled-by names|action names" for each object
-#   atspi_window.py whole             the whole tree, the key box's rows too: "depth|role|name|action
-#                                     names|states" for each object, where the states are those a user
-#                                     meets (focusable, editable); depth 0 is the window
+#   atspi_window.py whole             the program's whole tree, the key box's rows too: "depth|role|name|
+#                                     action names|states" for each object, where the states are those a
+#                                     user meets (focusable, editable); depth 0 are its windows
 #   atspi_window.py focused           "role|name" of the outermost object with the keyboard focus (the key
 #                                     box's edit field has it too)
 #   atspi_window.py act NAME ACTION   does the action of the object of that name
@@ -107,7 +107,8 @@ def main():
                 print("|".join([node.getRoleName(), node.name, ",".join(labelled_by(node)),
                                 ",".join(action_names(node))]))
     elif command == "whole":
-        print("\n".join(whole(top)))
+        for node in top_levels():
+            print("\n".join(whole(node)))
     elif command == "focused":
         for node in objects(top):
             if node.getState().contains(pyatspi.STATE_FOCUSED):
