@@ -143,7 +143,7 @@ clicked=$(now_ms)
 blocking_opener_began 10 || reasons+=" the opener was not run within 10 s of the click;"
 xdotool key ctrl+a
 xdotool type 37
-interval_reads 37 || wait_for 15 interval_reads 37 || reasons+=" the interval box reads '$TEXT', not 37;"
+wait_for 15 interval_reads 37 || reasons+=" the interval box reads '$TEXT', not 37;"
 answered=$(now_ms)
 ! [ -e "$OPENER_BUSY.ended" ] || reasons+=" the box answered only once the opener had ended;"
 record "answers while the opener blocks" "$reasons" \

@@ -110,7 +110,7 @@ xdotool mousemove --window "$PROGRAM_WINDOW" 140 32 click 1
 wait_for 15 interval_box_focused || reasons+=" clicking the interval box did not focus it (focus: $FOCUSED);"
 xdotool key Home shift+End
 xdotool type --delay 20 37
-interval_reads 37 || wait_for 20 interval_reads 37 || reasons+=" the interval box reads '$TEXT', not 37;"
+wait_for 20 interval_reads 37 || reasons+=" the interval box reads '$TEXT', not 37;"
 answered=$(now_ms)
 ! [ -e "$OPENER_BUSY.ended" ] || reasons+=" the box answered only once the opener had ended;"
 record "answers while the opener blocks" "$reasons" \
