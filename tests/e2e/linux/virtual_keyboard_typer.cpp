@@ -9,6 +9,7 @@
 
 #include "unique_fd.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wayland_seat.h"
 
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
@@ -27,17 +28,17 @@
 namespace {
 
 struct Globals {
-    wl_seat* seat = nullptr;
-    zwp_virtual_keyboard_manager_v1* manager = nullptr;
+    WaylandProxy<wl_seat> seat;
+    WaylandProxy<zwp_virtual_keyboard_manager_v1> manager;
 };
 
 void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
     auto& globals = *static_cast<Globals*>(data);
     if (!globals.seat && std::strcmp(interface, wl_seat_interface.name) == 0)
-        globals.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
-        globals.manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
-            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+        globals.seat.reset(static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1)));
+    if (!globals.manager && std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
+        globals.manager.reset(static_cast<zwp_virtual_keyboard_manager_v1*>(
+            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1)));
 }
 void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kListener{OnGlobal, OnGlobalRemove};
@@ -120,8 +121,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the compositor offers no seat or no virtual keyboard\n");
         return 1;
     }
-    Keyboard keyboard(display.get(),
-                      zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.manager, globals.seat));
+    Keyboard keyboard(display.get(), zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
+                                         globals.manager.get(), globals.seat.get()));
     // The compositor takes the keyboard in as it gets its keymap: before the first line comes.
     if (!keyboard.Upload(argc > 1 ? argv[1] : "us")) return 1;
     const auto key = [&keyboard](int code, bool pressed) { keyboard.Key(code, pressed); };
