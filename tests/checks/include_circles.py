@@ -45,7 +45,7 @@ def main(folders):
 
     edges = {}
     for source in sources:
-        for header in reach(source):
+        for header in sorted(reach(source)):
             # Files that implement the same header between them (its portable and platform parts) do
             # not depend on each other through it.
             if source in owners.get(header, ()):

@@ -2,6 +2,11 @@
 #include "../ExtCtrls.h"
 #include "Native.h"
 
+struct TTimer::Native {
+    HWND window = nullptr; // the owner form's window, which receives WM_TIMER
+    LONGLONG next = 0;     // due time of the next event, in performance-counter ticks
+};
+
 namespace {
 
 LONGLONG Now() {
@@ -29,7 +34,7 @@ void Arm(const TTimer* timer, const TTimer::Native& native) {
 
 } // namespace
 
-TTimer::TTimer(TForm& owner, const ComponentDesign& design)
+TTimer::TTimer(TCustomForm& owner, const ComponentDesign& design)
     : TComponent(owner, design), interval_(design.interval > 0 ? design.interval : 1000),
       native_(std::make_unique<Native>()) {
     native_->window = owner.native().window.get();

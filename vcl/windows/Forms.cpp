@@ -1,4 +1,5 @@
 // Forms, the message loop and the error box on Win32.
+#include "../Forms.h"
 #include "../Platform.h"
 #include "Native.h"
 
@@ -24,7 +25,7 @@ void FocusControl(HWND form, HWND control) {
 // A move to a monitor of another scale: the fonts and the controls' places follow the new dpi, as they
 // were set for the dpi the form started at, and the window takes the rectangle the system suggests.
 void RescaleForm(TForm& form, int dpi, const RECT& suggested) {
-    TForm::Native& native = form.native();
+    TCustomForm::Native& native = form.native();
     native.dpi = dpi;
     // Deleted only once every control has taken the new font.
     const FontHandle previous = std::exchange(native.font, NewFont(form.Design().font, dpi));
@@ -36,7 +37,8 @@ void RescaleForm(TForm& form, int dpi, const RECT& suggested) {
 }
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form =
+        static_cast<TForm*>(reinterpret_cast<TCustomForm*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
     switch (message) {
     case WM_COMMAND:
         if (auto* control = lParam ? ControlOf(reinterpret_cast<HWND>(lParam)) : nullptr;
@@ -195,25 +197,20 @@ FontHandle NewFont(const FontDesign& design, int dpi) {
         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
 }
 
-void TForm::NativeDeleter::operator()(Native* native) const {
-    delete native;
-}
-
-TForm::NativePtr NewNativeForm(TForm& form) {
+TCustomForm::TCustomForm(const FormDesign& design) : native_(std::make_unique<Native>()) {
     RegisterFormClass();
-    TForm::NativePtr native(new TForm::Native());
-    const FormDesign& design = form.Design();
-    native->dpi = ScreenDpi();
-    RECT frame{0, 0, native->Scale(design.clientWidth), native->Scale(design.clientHeight)};
+    native_->dpi = ScreenDpi();
+    RECT frame{0, 0, native_->Scale(design.clientWidth), native_->Scale(design.clientHeight)};
     AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
     const std::wstring caption = WideString(design.caption);
-    native->window.reset(CreateWindowExW(0, kFormClass, caption.c_str(), kFormStyle, CW_USEDEFAULT,
-                                         CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
-    SetWindowLongPtrW(native->window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&form));
-    native->font = NewFont(design.font, native->dpi);
-    return native;
+    native_->window.reset(CreateWindowExW(0, kFormClass, caption.c_str(), kFormStyle, CW_USEDEFAULT,
+                                          CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                                          nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    SetWindowLongPtrW(native_->window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    native_->font = NewFont(design.font, native_->dpi);
 }
+
+TCustomForm::~TCustomForm() = default;
 
 TForm::~TForm() {
     SetWindowLongPtrW(native_->window.get(), GWLP_USERDATA, 0);

@@ -2,8 +2,6 @@
 #pragma once
 
 #include "../Classes.h"
-#include "../ExtCtrls.h"
-#include "../Forms.h"
 #include "../Skin.h"
 
 #include <windows.h>
@@ -47,7 +45,9 @@ struct TControl::Native {
     bool fitsText = false;                   // a label: sized to its text
 };
 
-struct TForm::Native {
+class TTimer;
+
+struct TCustomForm::Native {
     FontHandle font;
     WindowHandle window;
     int dpi = 96;
@@ -56,11 +56,6 @@ struct TForm::Native {
     std::optional<Skin> skin;
     BrushHandle faceBrush, editBrush;
     int Scale(int pixels) const { return MulDiv(pixels, dpi, 96); }
-};
-
-struct TTimer::Native {
-    HWND window = nullptr; // the owner form's window, which receives WM_TIMER
-    LONGLONG next = 0;     // due time of the next event, in performance-counter ticks
 };
 
 inline const wchar_t* Wide(std::u16string_view text) {
@@ -86,4 +81,4 @@ FontHandle NewFont(const FontDesign& design, int dpi);
 // Has the control answer accessibility's requests for its object with what is given (Accessible.cpp).
 void OverrideAccessible(TControl::Native& native, AccessibleOverride what);
 // Gives a control the place, size and font of its design at the form's dpi.
-void ScaleControl(TControl::Native& native, const TForm::Native& form);
+void ScaleControl(TControl::Native& native, const TCustomForm::Native& form);

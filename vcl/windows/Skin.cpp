@@ -1,7 +1,5 @@
 // Skins on Win32: skin brushes for the form, labels and edits, and owner-drawn push buttons.
-#include "../AdvSpin.h"
-#include "../Platform.h"
-#include "../StdCtrls.h"
+#include "../SkinPainting.h"
 #include "Native.h"
 
 namespace {
@@ -51,21 +49,17 @@ void DrawSkinnedButton(const DRAWITEMSTRUCT& item, const Skin& skin, HBRUSH face
     SelectObject(dc, previous);
 }
 
-void ApplySkin(TForm& form, const Skin& skin, int disableTag) {
-    TForm::Native& native = form.native();
-    native.skin = skin;
-    native.faceBrush.reset(CreateSolidBrush(ColorOf(skin.face)));
-    native.editBrush.reset(CreateSolidBrush(ColorOf(skin.editBackground)));
-    for (const auto& component : form.Components()) {
-        auto* control = dynamic_cast<TControl*>(component.get());
-        if (!control || control->Tag() == disableTag) continue;
-        TControl::Native& controlNative = control->native();
-        controlNative.skin = &*native.skin;
-        if (dynamic_cast<TButton*>(control)) {
-            const HWND button = controlNative.window.get();
+void ApplySkin(TCustomForm::Native& form, const Skin& skin, std::span<const SkinnedControl> controls) {
+    form.skin = skin;
+    form.faceBrush.reset(CreateSolidBrush(ColorOf(skin.face)));
+    form.editBrush.reset(CreateSolidBrush(ColorOf(skin.editBackground)));
+    for (const SkinnedControl& control : controls) {
+        control.native.skin = &*form.skin;
+        if (control.kind == ComponentKind::Button) {
+            const HWND button = control.native.window.get();
             SetWindowLongPtrW(button, GWL_STYLE,
                               (GetWindowLongPtrW(button, GWL_STYLE) & ~0xFL) | BS_OWNERDRAW);
         }
     }
-    InvalidateRect(native.window.get(), nullptr, TRUE);
+    InvalidateRect(form.window.get(), nullptr, TRUE);
 }
