@@ -1,7 +1,10 @@
 // Forms, the message loop and the error box on Win32.
 #include "../Forms.h"
 #include "../Platform.h"
+#include "ButtonPainting.h"
+#include "Fonts.h"
 #include "Native.h"
+#include "Scaling.h"
 
 #include <commctrl.h>
 
@@ -99,7 +102,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_TIMER:
         if (form) {
             const auto& timers = form->native().timers;
-            if (auto it = timers.find(wParam); it != timers.end()) DeliverTimerEvent(*it->second);
+            // A copy, as the event may take its own timer away.
+            if (auto it = timers.find(wParam); it != timers.end()) std::function<void()>(it->second)();
         }
         return 0;
     case WM_ACTIVATE:
@@ -152,50 +156,6 @@ int ScreenDpi() {
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
 
 } // namespace
-
-std::u16string WindowText(HWND window) {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return std::u16string(text.begin(), text.end());
-}
-
-namespace {
-
-int CALLBACK NoteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
-}
-
-bool FontInstalled(const std::wstring& face) {
-    LOGFONTW wanted{};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    const HDC screen = GetDC(nullptr);
-    bool found = false;
-    EnumFontFamiliesExW(screen, &wanted, NoteFontFound, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, screen);
-    return found;
-}
-
-// The design's face where the system has it, else the first Chinese face it has (Wine, for one, ships no
-// 宋体), so that no character is drawn as a box.
-std::wstring AvailableFace(std::u16string_view design) {
-    const std::wstring wanted = WideString(design);
-    if (FontInstalled(wanted)) return wanted;
-    for (const wchar_t* face : {L"SimSun", L"NSimSun", L"Microsoft YaHei", L"WenQuanYi Micro Hei",
-                                L"WenQuanYi Zen Hei", L"Noto Sans CJK SC", L"Droid Sans Fallback"})
-        if (FontInstalled(face)) return face;
-    return wanted;
-}
-
-} // namespace
-
-FontHandle NewFont(const FontDesign& design, int dpi) {
-    const std::wstring face = AvailableFace(design.face);
-    return FontHandle(CreateFontW(
-        -MulDiv(design.height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, design.underline, FALSE, DEFAULT_CHARSET,
-        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
-}
 
 TCustomForm::TCustomForm(const FormDesign& design) : native_(std::make_unique<Native>()) {
     RegisterFormClass();

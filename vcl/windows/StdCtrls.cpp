@@ -2,7 +2,10 @@
 #include "../StdCtrls.h"
 #include "../AdvSpin.h"
 #include "../LabelledBy.h"
+#include "Accessible.h"
+#include "Fonts.h"
 #include "Native.h"
+#include "Scaling.h"
 
 #include <commctrl.h>
 
@@ -39,6 +42,12 @@ HWND NewChild(TControl::Native& native, const TCustomForm& owner, const Componen
 
 HWND Window(const TControl::Native& native) {
     return native.window.get();
+}
+
+// The control keeps what its accessible object says for as long as its window lives.
+void OverrideAccessible(TControl::Native& native, AccessibleOverride what) {
+    native.accessible = std::make_unique<AccessibleOverride>(std::move(what));
+    OverrideAccessible(native.window.get(), *native.accessible);
 }
 
 } // namespace
