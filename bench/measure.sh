@@ -154,8 +154,8 @@ series_wine() {
   if [ ! -f "$PROGRAM" ] || [ ! -f "$RECEIVER" ]; then echo "$PROGRAM or $RECEIVER is missing" >&2; return 1; fi
   start_receiver || { echo "receiver window did not appear" >&2; return 1; }
   launch_program || { echo "program window did not appear" >&2; return 1; }
-  # Wine activates a new window itself; once the receiver has lost the focus the program has it.
-  wait_for 30 receiver_unfocused || true
+  # Wine activates a new window itself.
+  wait_for 30 program_in_front || true
   fill_in_windows_run 1 type --delay 20 "$F5_ENTRY"
   [ -z "$reasons" ] || echo "${reasons# }" >&2
   click_on_arrival "$1" xdotool key space || return 1
