@@ -15,7 +15,8 @@ FILE* Log = nullptr;
 double NowMs() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     constexpr unsigned long long kEpochTicks = 116444736000000000ULL; // 1601 to 1970, in 100 ns
     return static_cast<double>(ticks - kEpochTicks) / 10000.0;
 }
@@ -70,8 +71,8 @@ int WriteForegroundFocus(const wchar_t* path) {
         if (HWND parent = GetParent(info.hwndFocus)) GetClassNameW(parent, parentClass, 64);
         // Another process's control: GetWindowTextW would not ask it. A hung program gives no text.
         DWORD_PTR copied = 0;
-        if (!SendMessageTimeoutW(info.hwndFocus, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                                 2000, &copied))
+        if (!SendMessageTimeoutW(info.hwndFocus, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text),
+                                 SMTO_ABORTIFHUNG, 2000, &copied))
             text[0] = L'\0';
     }
     if (HWND foreground = GetForegroundWindow()) GetWindowTextW(foreground, title, 128);
