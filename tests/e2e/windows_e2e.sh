@@ -30,7 +30,7 @@ run_case() {
   local focus_at_stop settled verdict unexpected after
   reasons=""
   if ! start_program; then
-    record "$name" " program window did not appear" ""
+    record "$name" "$NOT_STARTED" ""
     return
   fi
   # The interval box (an EDIT whose parent is the form) should take the keyboard at start.

@@ -118,12 +118,15 @@ launch_program() {
   PROGRAM_WINDOW=$(await_window 60 --pid "$PROGRAM_PID" --name "^${TITLE}\$")
 }
 # Starts a fresh program so that each case begins from the state a user sees; sets PROGRAM_PID and
-# PROGRAM_WINDOW. Wine activates a new top-level window itself: this waits until Windows has it in front.
-# (The receiver's loss of the focus would tell nothing where the receiver had not had it, as after a
-# program was ended while it was in front.)
+# PROGRAM_WINDOW, and on failure NOT_STARTED, why. Wine activates a new top-level window itself: this waits
+# until Windows has it in front. (The receiver's loss of the focus would tell nothing where the receiver had
+# not had it, as after a program was ended while it was in front.)
 start_program() {
+  NOT_STARTED=" the program window did not appear;"
   launch_program || return 1
-  wait_for 15 program_in_front
+  NOT_STARTED=""
+  wait_for 15 program_in_front || NOT_STARTED=" the program's window did not come in front (Windows: $FOCUSED);"
+  [ -z "$NOT_STARTED" ]
 }
 stop_program() { stop_pids "$PROGRAM_PID"; }
 
