@@ -12,6 +12,9 @@ done
 
 WORK="$(mktemp -d /tmp/timedkey-windows-e2e.XXXXXX)"
 LOG="$WORK/receiver.log"
+# The timeline's tolerance is Wine's on this machine's Xvfb; the emulated guest's run of this group names its
+# own.
+TIMELINE_KIND=${TIMELINE_KIND:-wine}
 
 # The log holds $2 key-ups after epoch ms $1.
 # shellcheck disable=SC2317 # called through wait_for
