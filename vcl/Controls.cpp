@@ -1,16 +1,17 @@
 // The platform-independent behaviour of the components: event delivery and the spin edit's value rule.
 #include "AdvSpin.h"
+#include "Dispatch.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
-#include "Platform.h"
+#include "SkinPainting.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "WinSkinData.h"
 
 #include <string>
+#include <vector>
 
 void TLabel::Click() {
-    if (OnClick) Application->DispatchEvent(OnClick, this);
+    if (OnClick) DispatchEvent(OnClick, this);
 }
 
 std::u16string LabelledName(const std::vector<const TLabel*>& labels) {
@@ -23,11 +24,11 @@ std::u16string LabelledName(const std::vector<const TLabel*>& labels) {
 }
 
 void TButton::Click() {
-    if (OnClick) Application->DispatchEvent(OnClick, this);
+    if (OnClick) DispatchEvent(OnClick, this);
 }
 
 void TTimer::Timer() {
-    if (OnTimer) Application->DispatchEvent(OnTimer, this);
+    if (OnTimer) DispatchEvent(OnTimer, this);
 }
 
 int32_t TAdvSpinEdit::Value() const {
@@ -48,8 +49,14 @@ void TAdvSpinEdit::Step(int32_t delta) {
 }
 
 // Created after the controls it restyles, as the form lists it after them.
-TSkinData::TSkinData(TForm& owner, const ComponentDesign& design)
+TSkinData::TSkinData(TCustomForm& owner, const ComponentDesign& design)
     : TComponent(owner, design), active_(design.enabled), disableTag_(design.disableTag),
       skin_(ParseSkin(design.data)) {
-    if (active_ && skin_) ApplySkin(owner, *skin_, disableTag_);
+    if (!active_ || !skin_) return;
+    std::vector<SkinnedControl> controls;
+    for (const auto& component : owner.Components())
+        if (auto* control = dynamic_cast<TControl*>(component.get());
+            control && control->Tag() != disableTag_)
+            controls.push_back({control->Kind(), control->native()});
+    ApplySkin(owner.native(), *skin_, controls);
 }

@@ -2,7 +2,9 @@
 #include "Forms.h"
 
 #include "AdvSpin.h"
+#include "Dispatch.h"
 #include "ExtCtrls.h"
+#include "LabelledBy.h"
 #include "Platform.h"
 #include "StdCtrls.h"
 #include "WinSkinData.h"
@@ -33,15 +35,19 @@ TApplication* Application = nullptr;
 
 ApplicationOwner::ApplicationOwner() : application_(std::make_unique<TApplication>()) {
     Application = application_.get();
+    Dispatcher = [application = Application](const TNotifyEvent& handler, TObject* sender) {
+        application->DispatchEvent(handler, sender);
+    };
 }
 
 // The forms go first: their windows' last events (WM_DESTROY on Windows) still ask Application.
 ApplicationOwner::~ApplicationOwner() {
     application_->DestroyForms();
+    Dispatcher = nullptr;
     Application = nullptr;
 }
 
-TForm::TForm(const FormDesign& design) : design_(design), native_(NewNativeForm(*this)) {
+TForm::TForm(const FormDesign& design) : TCustomForm(design), design_(design) {
     for (const ComponentDesign& component : design.components)
         components_.push_back(NewComponent(*this, component));
     NameControlsByLabels();

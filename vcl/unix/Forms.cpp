@@ -1,4 +1,5 @@
 // Forms, the message loop and the error box on Qt.
+#include "../Forms.h"
 #include "../Platform.h"
 #include "Native.h"
 
@@ -9,32 +10,31 @@
 
 QFont DesignFont(const FontDesign& design) {
     QFont font(ToQString(design.face));
-    // Chinese faces the system may not have; fontconfig fills in any CJK font that is installed.
-    font.setFamilies({ToQString(design.face), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
-                      QStringLiteral("Noto Sans CJK SC")});
+    // The design's face (宋体, also known as SimSun) is rarely there on Linux. Its Latin letters are
+    // fixed-pitch, and the key rows are padded with blanks to line up in it: the faces behind it are the
+    // fixed-pitch CJK ones of Debian's Chinese font packages, so the rows still line up. Where none is
+    // installed, fontconfig fills in any CJK face there is.
+    font.setFamilies({ToQString(design.face), QStringLiteral("SimSun"),
+                      QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC"),
+                      QStringLiteral("WenQuanYi Zen Hei Mono")});
     font.setPixelSize(design.height);
     font.setUnderline(design.underline);
     return font;
 }
 
-void TForm::NativeDeleter::operator()(Native* native) const {
-    delete native;
-}
-
-TForm::NativePtr NewNativeForm(TForm& form) {
-    TForm::NativePtr native(new TForm::Native());
-    const FormDesign& design = form.Design();
+TCustomForm::TCustomForm(const FormDesign& design) : native_(std::make_unique<Native>()) {
     // A sizeable frame with the system menu and close button only.
-    native->window =
+    native_->window =
         std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QWidget& window = *native->window;
+    QWidget& window = *native_->window;
     window.setObjectName(QString::fromUtf8(design.name.data(), static_cast<qsizetype>(design.name.size())));
     window.setWindowTitle(ToQString(design.caption));
     window.setFont(DesignFont(design.font));
     window.resize(design.clientWidth, design.clientHeight);
-    return native;
 }
+
+TCustomForm::~TCustomForm() = default;
 
 TForm::~TForm() {
     components_.clear();

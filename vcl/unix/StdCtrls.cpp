@@ -1,9 +1,10 @@
 // Labels, buttons, drop-down boxes and the spin edit on Qt.
 #include "../StdCtrls.h"
 #include "../AdvSpin.h"
-#include "../Platform.h"
+#include "../LabelledBy.h"
 #include "Native.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -71,7 +73,21 @@ class SpinBox : public QAbstractSpinBox {
     TAdvSpinEdit& owner_;
 };
 
-QWidget* Parent(const TForm& form) {
+// Its list opens at least as wide as its rows: Windows' list is as wide as the box, where the rows fit in the
+// design's face; in a face with wider letters Qt would cut them short in the middle, and rows cut at
+// different places no longer line up.
+class ComboBox : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        QAbstractItemView& list = *view();
+        list.setMinimumWidth(list.sizeHintForColumn(0) + list.verticalScrollBar()->sizeHint().width() +
+                             2 * list.frameWidth());
+        QComboBox::showPopup();
+    }
+};
+
+QWidget* Parent(const TCustomForm& form) {
     return form.native().window.get();
 }
 
@@ -84,14 +100,14 @@ void Place(QWidget& widget, const ComponentDesign& design) {
 
 } // namespace
 
-TControl::TControl(TForm& owner, const ComponentDesign& design)
+TControl::TControl(TCustomForm& owner, const ComponentDesign& design)
     : TComponent(owner, design), native_(std::make_unique<Native>()) {}
 
 TControl::~TControl() {
     delete native_->widget.data();
 }
 
-TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+TLabel::TLabel(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     // The hand cursor marks the label as a link, for assistive technology as for the eye.
     static const bool linksAccessible = (QAccessible::installFactory(LinkAccessibleFor), true);
     (void)linksAccessible;
@@ -121,7 +137,7 @@ void NameByLabels(TControl& control, const std::vector<const TLabel*>& labels, s
     widget->setAccessibleName(ToQString(name));
 }
 
-TButton::TButton(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+TButton::TButton(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     auto* button = new QPushButton(ToQString(design.text), Parent(owner));
     Place(*button, design);
     QObject::connect(button, &QPushButton::clicked, [this] { Click(); });
@@ -142,8 +158,8 @@ QComboBox& Combo(const TControl::Native& native) {
 }
 } // namespace
 
-TComboBox::TComboBox(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
-    auto* combo = new QComboBox(Parent(owner));
+TComboBox::TComboBox(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+    auto* combo = new ComboBox(Parent(owner));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(16);
@@ -177,7 +193,7 @@ void TComboBox::SetItemIndex(int index) {
     Combo(*native_).setCurrentIndex(index);
 }
 
-TAdvSpinEdit::TAdvSpinEdit(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+TAdvSpinEdit::TAdvSpinEdit(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     auto* spin = new SpinBox(*this, Parent(owner));
     Place(*spin, design);
     spin->edit()->setText(ToQString(design.text));
