@@ -7,6 +7,7 @@
 #include "portal_route.h"
 #include "route_probes.h"
 #include "trace.h"
+#include "xtest_prompt.h"
 
 #include <cstdlib>
 #include <exception>
@@ -30,7 +31,11 @@ KeyRouteFacts FactsAtStartup() {
                         PortalWithdrawn::No,
                         !Environment("DISPLAY").empty(),
                         ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
-    if (PortalWorthAsking(facts)) facts.portalVersion = PortalRemoteDesktopVersion();
+    if (PortalWorthAsking(facts)) {
+        facts.portalVersion = PortalRemoteDesktopVersion();
+        // What is left should the desktop withdraw the portal.
+        if (facts.portalVersion != 0 && facts.xDisplay) facts.xtestAsksUser = XTestAsksUser();
+    }
     return facts;
 }
 

@@ -55,6 +55,7 @@ struct KeyRouteFacts {
     PortalWithdrawn portalWithdrawn; // learnt while running
     bool xDisplay;                   // an X display is named (the X server, or XWayland on Wayland)
     std::optional<KeyRoute> forced;  // a route the user asked for by name
+    bool xtestAsksUser = false;      // the compositor asks the user before XTest keys (KWin 6.7 and later)
 };
 
 // The portal's first version that hands over a libei connection (ConnectToEIS).
