@@ -20,7 +20,10 @@ constexpr int kRegisterMs = 5000;
 
 void RegisterWithPortal() {
     GError* error = nullptr;
-    const GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    // Held while the process lives: GLib keeps its shared connection only while something holds it, and the
+    // registration goes with the connection. libportal, asking for the shared connection later, gets this
+    // one.
+    static const GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!bus) {
         Trace(RegistrationTrace(false, "", std::string("no session bus: ") + (error ? error->message : "")));
         g_clear_error(&error);
