@@ -120,6 +120,7 @@ EOF
   SESSION+=("${SESSION_BUS[@]}")
   # xdotool, out here, reaches XWayland by its abstract socket.
   export "${SESSION_BUS[0]}"
+  rm -f "$WORK/typer.in"
   run_typer in_session "/tmp/${TYPER##*/}"
   wait_for "$STARTUP" grep -q '^ready' "$WORK/typer.out" || { echo "typer: $(cat "$WORK/typer.out")"; return 1; }
   PIDS+=("$NEW_DISPLAY_PID")
@@ -385,10 +386,30 @@ kept_token_case() {
 notice_words() { in_session /usr/bin/python3 /tmp/atspi_window.py notices 2>/dev/null; }
 notice_read() { [ -n "$(notice_words)" ]; }
 run_on() { in_session /usr/bin/python3 /tmp/atspi_window.py controls 2>/dev/null | grep -qE '^(push )?button\|停止执行\|'; }
-# What a refusal's notice says, and what an ended session's says instead (which would ask again at the next
-# start click).
-REFUSAL_WORDS="桌面的远程桌面门户（RemoteDesktop）没有允许本程序发送按键"
+# What a refusal's notice says: what becomes of the keys first (XWayland's programs only where the program
+# falls back to XTest, else none, with why), its step and its reason; and what an ended session's says
+# instead (which would ask again at the next start click).
+refusal_words() {
+  if [ "$XTEST_AFTER_REFUSAL" = yes ]; then
+    echo "按键只能送到 X11 程序（经 XWayland 运行的窗口），原生 Wayland 程序收不到。"
+  else
+    echo "按键将不会送出。"
+    echo "所以本程序不再经 XWayland 送出按键"
+  fi
+  echo "• 重新启动本程序，在桌面询问时允许它控制输入设备。"
+  echo "桌面的远程桌面门户（RemoteDesktop）没有允许本程序发送按键"
+}
 ENDED_WORDS="桌面结束了远程桌面门户"
+# The notice's words $1 read as a refusal's: its first line first, every other phrase somewhere, none of an
+# ended session's. Says what is missing.
+reads_as_refusal() {
+  local phrase missing="" first
+  first=$(refusal_words | head -n 1)
+  [[ "$1" == "$first"* ]] || missing+=" first line \"$first\""
+  while IFS= read -r phrase; do [[ "$1" == *"$phrase"* ]] || missing+=" \"$phrase\""; done < <(refusal_words | tail -n +2)
+  [[ "$1" != *"$ENDED_WORDS"* ]] || missing+=" (reads as an ended session's)"
+  [ -z "$missing" ] || echo "$missing"
+}
 # The program's portal sessions while it runs (portal_session_reasons's, without its reasons).
 program_sessions() { awk -F / 'NR == FNR { mine[$0] = 1; next } $7 in mine' \
   <(bus_senders_of in_session "$PROGRAM") <(portal_session_paths in_session) | grep -c .; }
@@ -396,7 +417,7 @@ program_sessions() { awk -F / 'NR == FNR { mine[$0] = 1; next } $7 in mine' \
 # then a run, still on, whose presses go nowhere a Wayland client sees; the next start click asks nobody, and
 # only the program's next start asks again.
 refused_case() {
-  local name=refused reasons="" notices words=""
+  local name=refused reasons="" notices words="" missing
   LOG=$root/tmp/refused.keys
   : >"$LOG"
   if start_program /tmp/state-2 && dialog_shown && start_run; then
@@ -405,8 +426,8 @@ refused_case() {
     notices=$(visible_notices)
     wait_for 30 notice_read || reasons+=" AT-SPI read no notice;"
     words=$(notice_words)
-    [[ "$words" == *"$REFUSAL_WORDS"* && "$words" != *"$ENDED_WORDS"* ]] ||
-      reasons+=" the notice does not read as a refusal: $(tr '\n' '|' <<<"$words");"
+    missing=$(reads_as_refusal "$words")
+    [ -z "$missing" ] || reasons+=" the notice does not read as a refusal, lacking$missing: $(tr '\n' '|' <<<"$words");"
     xdotool windowfocus --sync "$(find_window --onlyvisible --name "^${BOX_TITLE}\$")" key Return
     # No key is worth waiting for only while the run is on: gdb, attached once the notice has closed (the
     # run's ticks press on while it is open), sees the run, started before the dialog was answered, send a
@@ -599,11 +620,10 @@ checkkeys_case() {
 # of the first case then either presses with no dialog (the desktop kept the grant) or shows the dialog
 # once, answered, and presses (the desktop dropped it); never a second dialog. Which one is recorded.
 logout_case() {
-  local name=logout reasons="" dialogs=0 answer="no dialog: the grant outlived the logout" token ROUTE_SEEN=""
+  local name=logout reasons="" dialogs=0 answer="no dialog: the grant outlived the logout" ROUTE_SEEN=""
   LOG=$root/tmp/$name.keys
   : >"$LOG"
   wait_for "$STARTUP" token_stored /tmp/state-1 || reasons+=" the kept token was never stored before the logout;"
-  token=$(cat "$root/tmp/state-1/timedkey/"* 2>/dev/null)
   stop_processes
   if ! start_session; then
     reasons+=" the session did not start again;"
@@ -613,7 +633,7 @@ logout_case() {
     PIDS+=("$!")
     if wait_for "$STARTUP" has_kwin_window "receiver $name" && start_program /tmp/state-1 && start_run; then
       # The portal's session, or its dialog, comes first.
-      if ! wait_for "$STARTUP" started_or_asked "$token"; then
+      if ! wait_for "$STARTUP" started_or_asked; then
         reasons+=" neither a dialog nor a session;"
       elif has_kwin_window "$DIALOG"; then
         dialogs=1 answer="one dialog: the desktop dropped the grant at the logout"
@@ -629,9 +649,8 @@ logout_case() {
   end_case "after a logout the kept token presses with no dialog, or one dialog and never more" "$reasons" \
     "$answer ($dialogs dialogs); ${ROUTE_SEEN:-}"
 }
-# The dialog shows, or the session started: the token kept in /tmp/state-1 is no longer $1, the portal
-# having handed over a new one as the session started.
-started_or_asked() { has_kwin_window "$DIALOG" || [ "$(cat "$root/tmp/state-1/timedkey/"* 2>/dev/null)" != "$1" ]; }
+# The dialog shows, or the session started (KWin's log begins anew with the session).
+started_or_asked() { has_kwin_window "$DIALOG" || more_portal_sessions 0; }
 
 # Stops what a case started, the programs that nsenter started first: it passes no signal on. The session
 # (the first process), the typer and the Xvfb stay.
