@@ -616,18 +616,22 @@ checkkeys_case() {
 }
 
 # The user logs out and in again: KWin, the session's bus and everything in the session end and start anew,
-# the permission store's tables and the program's state folder kept. The program's next start with the state
-# of the first case then either presses with no dialog (the desktop kept the grant) or shows the dialog
-# once, answered, and presses (the desktop dropped it); never a second dialog. Which one is recorded.
+# the runtime folder emptied, the permission store's tables and the program's state folder kept. The
+# program's next start with the state of the first case then either presses with no dialog (the desktop kept
+# the grant) or shows the dialog once, answered, and presses (the desktop dropped it: its permission store
+# no longer holds the kept token); never a second dialog. Which one is recorded.
 logout_case() {
-  local name=logout reasons="" dialogs=0 answer="no dialog: the grant outlived the logout" ROUTE_SEEN=""
+  local name=logout reasons="" dialogs=0 answer="no dialog: the grant outlived the logout" ROUTE_SEEN="" kept
   LOG=$root/tmp/$name.keys
   : >"$LOG"
   wait_for "$STARTUP" token_stored /tmp/state-1 || reasons+=" the kept token was never stored before the logout;"
   stop_processes
+  rm -rf "$root/tmp/xdg"
   if ! start_session; then
     reasons+=" the session did not start again;"
   else
+    kept=no
+    ! token_stored /tmp/state-1 || kept=yes
     in_session QT_QPA_PLATFORM=wayland "/tmp/${WAYLAND_RECEIVER##*/}" "/tmp/$name.keys" "receiver $name" \
       >"$WORK/$name.receiver.out" 2>&1 &
     PIDS+=("$!")
@@ -637,6 +641,7 @@ logout_case() {
         reasons+=" neither a dialog nor a session;"
       elif has_kwin_window "$DIALOG"; then
         dialogs=1 answer="one dialog: the desktop dropped the grant at the logout"
+        [ "$kept" = no ] || reasons+=" the dialog asked though the desktop still held the kept token;"
         answer_dialog "$ACCEPT"
       fi
       activate "receiver $name" || reasons+=" the receiver never got the focus;"
