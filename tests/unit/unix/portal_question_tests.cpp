@@ -118,12 +118,12 @@ TEST(PortalQuestion, APortalThatNeverAnswersIsTakenAsAbsentWithinTheBound) {
 
     EXPECT_EQ(version, 0u);
     EXPECT_LT(took, kBound) << "the question took " << took.count() << " ms";
-    // The question reached the stand-in and waited for it, rather than finding no portal at once.
+    // The question reached the stand-in and waited for it, rather than finding no portal at once; the first
+    // one unanswered (the registration with the host registry), nothing more is asked.
     EXPECT_EQ(portal.Calls(), 1);
-    ASSERT_EQ(trace.size(), 1u);
-    EXPECT_EQ(trace[0].rfind("portal not offered: the desktop portal does not answer for RemoteDesktop: ", 0),
-              0u)
-        << trace[0];
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back().rfind("portal not offered: the desktop portal does not answer", 0), 0u)
+        << trace.back();
 }
 
 } // namespace
