@@ -27,6 +27,8 @@ test_packages=(
   # (Raspberry Pi OS), run under emulation, where the arm64 package is built and tried; python3 serves the
   # page that the compositors' browsers in a root reload.
   mmdebstrap qemu-user-static binfmt-support python3
+  # The release's apt repository, made and signed with Debian's own tools.
+  reprepro gnupg
   # Wayland and the kernel's key device: weston, sway, Xorg with libinput and udev for their tests; the
   # module loader for the package's install scripts in the test guest.
   weston sway seatd xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput udev strace kmod
