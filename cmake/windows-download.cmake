@@ -14,16 +14,18 @@ set(symbols_zip ${PROJECT_BINARY_DIR}/timedkey-${PROJECT_VERSION}-win32-symbols.
 configure_file(${PROJECT_SOURCE_DIR}/res/windows/readme.txt.in ${download_dir}/readme.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${download_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
 # The symbols go to a file of their own that the stripped exe names (a debug link, with the file's CRC), so
-# that a debugger given both finds them; the exe users run is a third of the size without them.
+# that a debugger given both finds them; the exe users run is a third of the size without them. objcopy
+# stamps the PE files it writes with the time, or with SOURCE_DATE_EPOCH: 0, the linked exe's own (none).
+set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY})
 # The zips get fixed times and no owner or access times (-X), so that the same program gives the same zips;
 # zip writes local times, hence UTC.
 find_program(ZIP_PROGRAM zip REQUIRED)
 set(fixed_time "2026-12-15 00:00:00 UTC")
 set(zip_here ${CMAKE_COMMAND} -E chdir ${download_dir} ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP_PROGRAM} -X -D -q)
 add_custom_command(OUTPUT ${download_zip} ${symbols_zip} ${PROJECT_BINARY_DIR}/SHA256SUMS
-  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:timedkey> ${download_dir}/timedkey.exe.debug
+  COMMAND ${objcopy} --only-keep-debug $<TARGET_FILE:timedkey> ${download_dir}/timedkey.exe.debug
   COMMAND ${CMAKE_COMMAND} -E chdir ${download_dir}
-          ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=timedkey.exe.debug $<TARGET_FILE:timedkey>
+          ${objcopy} --strip-all --add-gnu-debuglink=timedkey.exe.debug $<TARGET_FILE:timedkey>
           timedkey.exe
   COMMAND ${CMAKE_COMMAND} -E rm -f ${download_zip} ${symbols_zip}
   COMMAND ${CMAKE_COMMAND} -E chdir ${download_dir}

@@ -47,12 +47,16 @@ fresh_package() {
   echo "$deb"
 }
 
-# --- The builds.
-[ -f build/linux/CMakeCache.txt ] || cmake --preset linux >/dev/null
-cmake --build --preset linux --target package >/dev/null
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# --- The builds. Their output is shown where they fail.
+built() { "$@" >"$scratch/build.log" 2>&1 || { tail -n 30 "$scratch/build.log" >&2; die "failed: $*"; }; }
+[ -f build/linux/CMakeCache.txt ] || built cmake --preset linux
+built cmake --build --preset linux --target package
 [ -f build/windows-i686/CMakeCache.txt ] ||
-  cmake --preset windows-i686 -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine >/dev/null
-cmake --build --preset windows-i686 --target download >/dev/null
+  built cmake --preset windows-i686 -DCMAKE_CROSSCOMPILING_EMULATOR=/usr/lib/wine/wine
+built cmake --build --preset windows-i686 --target download
 fresh_package build/debian13 amd64 >/dev/null || {
   say "building the Debian 13 packages (tests/desktops/debian13_build.sh)"
   bash tests/desktops/debian13_build.sh >&2 || die "the Debian 13 build failed"
@@ -90,8 +94,6 @@ dpkg --compare-versions "${version_of[bookworm]}" lt "${version_of[trixie]}" ||
 for entry in "${debs[@]}"; do cp "${entry#* }" dist/; done
 
 # --- The signing key, in a GNUPGHOME of this run's own unless one is given.
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 if [ -n "${TIMEDKEY_RELEASE_KEY:-}" ] || [ -z "${GNUPGHOME:-}" ]; then
   export GNUPGHOME=$scratch/gnupg
   mkdir -m 700 "$GNUPGHOME"

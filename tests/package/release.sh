@@ -10,7 +10,7 @@
 # `apt-get install timedkey` takes Debian 13's build again. (arm64.sh installs the arm64 builds from the
 # same repository.)
 #
-#   bash tests/package/release.sh
+#   bash tests/package/release.sh [CODENAME...]     (the roots: default every release of tests/lib/roots.sh)
 #
 # Needs root, the package registry (the roots' packages, cached after the first run), and what release.sh
 # needs: the test command's builds, else it builds them.
@@ -123,7 +123,7 @@ release_on() {
       # dpkg's own account of the scripts it runs.
       in_root "$codename" "$root" apt-get purge -y -q -o DPkg::Options::=--debug=2 timedkey-keydevice \
         >"$WORK/purge.log" 2>&1 || { tail -n 15 "$WORK/purge.log" | tag_lines "$tag"; return 1; }
-      grep -q 'maintainer script .*postrm' "$WORK/purge.log" || { echo "  $tag: dpkg ran no postrm"; return 1; }
+      grep -q 'fork/exec .*/timedkey-keydevice\.postrm' "$WORK/purge.log" || { echo "  $tag: dpkg ran no postrm"; return 1; }
       local left
       left=$(ls "${files[@]}" 2>/dev/null)
       [ -z "$left" ] || { echo "  $tag: left: $left"; return 1; }
@@ -156,5 +156,5 @@ release_on() {
   remove_root "$root"
 }
 
-for_each_release release_on
+for_each_release release_on "$@"
 finish
