@@ -32,6 +32,8 @@ test_packages=(
   # Wayland and the kernel's key device: weston, sway, Xorg with libinput and udev for their tests; the
   # module loader for the package's install scripts in the test guest.
   weston sway seatd xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput udev strace kmod
+  # The seat user's access to the key device, given by hand in the guest to see the package's removal take it.
+  acl
   # Stopping the program inside a key press, to kill it there.
   gdb
   # sway's own terminal and screenshots for its case; the command-line tools the benchmark sets beside the
