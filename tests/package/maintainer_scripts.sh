@@ -60,8 +60,10 @@ start_udev() {
 udev_gone() { ! udev_running; }
 stop_udev() { udev_gone || { udevadm control --exit && wait_for 10 udev_gone; }; }
 module_loaded() { [ -d /sys/module/uinput ]; }
-# udev's record of the device holds the seat-access tag that the package's rule adds.
+# udev's record of the device holds the seat-access tag that the package's rule adds. Tags stay in TAGS once
+# given (systemd 247 on); CURRENT_TAGS has those of the rules in force, which logind goes by.
 rule_applied() { udevadm info --query=property --name=/dev/uinput 2>/dev/null | grep -q '^TAGS=.*:uaccess:'; }
+rule_gone() { ! udevadm info --query=property --name=/dev/uinput 2>/dev/null | grep -q '^CURRENT_TAGS=.*:uaccess:'; }
 installed() { [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]; }
 
 # Case: package $1; udev $2, "running" or "stopped"; the tools $3, "present" or "absent". Starts without
@@ -106,10 +108,9 @@ purge_case() {
   setfacl -m u:nobody:rw /dev/uinput && seat_user_may_write || reasons+=" the seat's user got no access to take back;"
   dpkg --purge timedkey-keydevice >"$WORK/purge.log" 2>&1 ||
     reasons+=" dpkg --purge failed: $(tail -n 5 "$WORK/purge.log" | tr '\n' ' ');"
-  rule_gone() { ! rule_applied; }
   wait_for 15 rule_gone || reasons+=" the device keeps the tag;"
   ! seat_user_may_write || reasons+=" the seat's user may still open the device;"
-  details="tag $(rule_applied && echo present || echo absent), $(getfacl -p /dev/uinput 2>/dev/null | grep '^user:nobody' || echo 'no ACL')"
+  details="current tag $(rule_gone && echo absent || echo present), $(getfacl -p /dev/uinput 2>/dev/null | grep '^user:nobody' || echo 'no ACL')"
   record "timedkey-keydevice purged with udev running: the seat's access is gone at once" "$reasons" "$details"
 }
 
