@@ -35,8 +35,10 @@ DEBIAN_BUILDS=(
 [ -z "$(git status --porcelain --untracked-files=normal 2>/dev/null)" ] ||
   say "the checkout has changes that are not committed: this release is not one of a commit"
 
-# The sources as git takes them; a build whose package is older than any of them is made again.
-sources=$(git ls-files --cached --others --exclude-standard)
+# The files that go into a build, as git takes them (not the documents, nor the tests' and tools' scripts); a
+# build whose package is older than any of them is made again.
+sources=$(git ls-files --cached --others --exclude-standard -- . ':(exclude,glob)**/*.md' ':(exclude,glob)**/*.sh' \
+  ':(exclude)docs' ':(exclude)bench')
 # The program's package of build $1 for architecture $2, where it is there and newer than every source file.
 fresh_package() {
   local deb
