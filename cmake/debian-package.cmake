@@ -86,10 +86,11 @@ string(JOIN "" CPACK_DEBIAN_PROGRAM_DESCRIPTION
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # Without a Chinese face the labels show boxes (WenQuanYi Micro Hei first: a 1.6 MB download where Noto's
-# CJK faces are 56 MB); without an opener the website link does nothing; without
-# Qt's Wayland platform a Wayland session shows the window through XWayland.
+# CJK faces are 56 MB); without an opener the website link does nothing; without Qt's Wayland platform a
+# Wayland session shows the window through XWayland; without Qt's translations the message boxes' buttons
+# read English.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS
-    "fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei, xdg-utils, qt6-wayland")
+    "fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei, xdg-utils, qt6-wayland, qt6-translations-l10n")
 # The one route left on a Wayland desktop that offers its users no sanctioned way to send keys.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS timedkey-keydevice)
 
