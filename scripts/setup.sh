@@ -39,9 +39,9 @@ test_packages=(
   acl
   # Stopping the program inside a key press, to kill it there.
   gdb
-  # sway's own terminal and screenshots for its case; the command-line tools the benchmark sets beside the
-  # virtual-keyboard and uinput routes.
-  foot grim wtype ydotool ydotoold
+  # sway's own terminal and screenshots for its case, and its X server, as users run sway; the command-line
+  # tools the benchmark sets beside the virtual-keyboard and uinput routes.
+  foot grim wtype xwayland ydotool ydotoold
   # The window read as a screen reader reads it: a session bus of the test's own with the accessibility bus
   # on it, and AT-SPI for the system's python3.
   dbus-daemon at-spi2-core python3-pyatspi

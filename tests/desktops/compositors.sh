@@ -32,7 +32,10 @@
 # the key device closed to the user, the typer gone before the first tick); no notice window shows. wtype
 # types the form; its keymap, which becomes the seat's, holds F5 too (typed into the form's button, where it
 # does nothing), so that the program finds the key on whichever keymap it reads. Pictures:
-# build/screenshots/labwc-window.png and cage-window.png (grim).
+# build/screenshots/labwc-window.png and cage-window.png (grim). Who frames the program's window, from its own
+# wire (wire_frame, tests/lib/wire_frame.sh): labwc takes the frame (server-side) and the program draws none;
+# cage and Mir answer client-side and draw none, and the window keeps its whole client area (on cage, the
+# output).
 # Needs root (chroot), the Debian 13 build (tests/desktops/debian13_build.sh) and, until the root is cached in
 # /var/cache/timedkey, the package registry.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
@@ -218,11 +221,29 @@ program_ready() {
   no_notice || reasons+=" a notice showed at start;"
 }
 
+# Who frames the program's window, from its own wire (tests/lib/wire_frame.sh): case $1, the answer's
+# pattern $2, told as $3.
+frame_check() { wire_frame_check "$1" "$WORK/program.log" "$2" "$3"; }
+# labwc draws the frame of a window that leaves it to the compositor (xdg-decoration, server-side); the
+# program draws none, and its window keeps its client area's size.
+LABWC_FRAME="^server-side $CLIENT_AREA\$"
+LABWC_FRAME_TOLD="labwc takes the frame (server-side), the window its client area $CLIENT_AREA alone"
+# cage offers xdg-decoration but leaves frames to the windows (client-side) unless started with -d, and
+# draws none: the kiosk fills its output (1280x720) with the window, which has no frame.
+CAGE_FRAME="^client-side 1280x720\$"
+CAGE_FRAME_TOLD="cage leaves the frame to the window (client-side) and fills its output with it"
+# Mir offers xdg-decoration, answers client-side and draws no frames either; the window keeps its whole
+# client area. (Qt 6.4's own frame comes only after Mir has sized the window to its first buffer, drawn
+# before the answer: it takes the client area's room and hides the website line.)
+MIR_FRAME="^client-side $CLIENT_AREA\$"
+MIR_FRAME_TOLD="Mir leaves the frame to the window (client-side); the window its whole client area $CLIENT_AREA"
+
 # --- labwc: Firefox ESR, then SDL's key checker; in each Alt+Tab goes to the application after the start,
 # and back to the program for the stop.
 labwc_session() {
   step "labwc starts headless" start_compositor labwc || return
   firefox_case labwc labwc-window.png
+  frame_check labwc-frames-the-window "$LABWC_FRAME" "$LABWC_FRAME_TOLD"
   checkkeys_case labwc
   stop_pid "$COMPOSITOR_PID"
 }
@@ -328,6 +349,7 @@ cage_session() {
     wait_for $((STARTUP + PRESSES * INTERVAL)) has_loads chromium.loads $((PRESSES + 1)) ||
       reasons+=" Chromium loaded the page $(loads chromium.loads) times;"
     reasons+=$(route_reasons "$(($(loads chromium.loads) - 1))")
+    frame_check cage-fills-its-output-with-the-window "$CAGE_FRAME" "$CAGE_FRAME_TOLD"
     stop_pid "$PROGRAM_PID"
     STOP_MS=$(now_ms)
     # A key left held would go on reloading the page by its repeat.
@@ -481,6 +503,7 @@ mir_session() {
   step "Mir starts headless with its virtual keyboard turned on" start_compositor "${MIR[@]}" \
     --add-wayland-extensions="zwp_virtual_keyboard_manager_v1:$MIR_SCREENCOPY" || return
   mir_keys_case
+  frame_check mir-keeps-the-whole-client-area "$MIR_FRAME" "$MIR_FRAME_TOLD"
   stop_pid "$COMPOSITOR_PID"
   echo "Mir: $((SECONDS - started)) s"
 }
@@ -504,6 +527,7 @@ testing_labwc_session() {
   step "Debian testing: apt installs the Debian 13 package" install_package testing-apt.log || return
   step "Debian testing: labwc starts headless" start_compositor labwc || return
   firefox_case labwc-debian-testing
+  frame_check labwc-debian-testing-frames-the-window "$LABWC_FRAME" "$LABWC_FRAME_TOLD"
   checkkeys_case labwc-debian-testing
   stop_pid "$COMPOSITOR_PID"
   echo "Debian testing's labwc: $((SECONDS - started)) s"

@@ -137,6 +137,28 @@ hyprland_keyboards() {
     python3 -c 'import json, sys; [print(k["name"]) for k in json.load(sys.stdin)["keyboards"]]'
 }
 
+# Whether the program's window is a native Wayland one, from Hyprland's list of clients: "native", "xwayland"
+# or "absent".
+hyprland_window_native() {
+  as_desk hyprctl clients -j | python3 -c 'import json, sys
+title = sys.argv[1]
+kinds = ["xwayland" if c["xwayland"] else "native" for c in json.load(sys.stdin) if c["title"] == title]
+print(kinds[0] if kinds else "absent")' "$TITLE"
+}
+# Who frames the program's window on Hyprland, from outside: its list of clients has the window as a native
+# Wayland one; on the program's wire Hyprland takes the frame (server-side: it draws a border, no title bar)
+# and the program draws none around its client area, every buffer of the size Hyprland's tiling gives (the
+# first too: Hyprland gives it before the window draws).
+hyprland_frame_check() {
+  local wire
+  wire=$(wire_frame "$WORK/program.log")
+  if [ "$WINDOW_NATIVE" = native ] && [[ "$wire" =~ ^server-side(\ [0-9]+x[0-9]+)+$ ]]; then
+    pass hyprland-frames-the-native-window "Hyprland's clients: $WINDOW_NATIVE; the program's wire: $wire"
+  else
+    fail hyprland-frames-the-native-window "expected a native window, server-side, no frame of the program's own (Hyprland's clients: $WINDOW_NATIVE; the program's wire: $wire)"
+  fi
+}
+
 # The compositor's keyboards, one name a line, from its own list; the virtual ones among them (the names
 # Hyprland gives them: "hl-virtual-keyboard-CLIENT").
 keyboards() { "${COMPOSITOR}_keyboards"; }
@@ -165,10 +187,12 @@ checkkeys_downs() { grep -c ' down ' "$WORK/checkkeys.timeline"; }
 has_checkkeys_downs() { [ "$(checkkeys_downs)" -ge "$1" ]; }
 down_after() { awk -v after="$1" '$2 == "down" && $1 > after { found = 1 } END { exit !found }' "$WORK/checkkeys.timeline"; }
 
-# The case on compositor $COMPOSITOR, named after it: the program filled in and started, then the key checker.
+# The case on compositor $COMPOSITOR, named after it: the program filled in and started, then the key checker;
+# then who frames the program's window there.
 checkkeys_case() {
   local name=$COMPOSITOR-sdl-checkkeys-one-press-per-tick reasons="" found="" keyboards_before seen="" program
   local checker=""
+  WINDOW_NATIVE=""
   : >"$WORK/checkkeys.timeline"
   keyboards_before=$(virtual_keyboards)
   as_desk_in_background program.log env WAYLAND_DEBUG=client timedkey
@@ -198,6 +222,7 @@ checkkeys_case() {
     seen=$(keyboards | paste -sd ',' -)
     [ "$(virtual_keyboards)" -gt "$keyboards_before" ] ||
       reasons+=" the compositor lists no keyboard of the program's ($seen);"
+    WINDOW_NATIVE=$("${COMPOSITOR}_window_native")
     stop_pids "$program"
     STOP_MS=$(now_ms)
     # A press after the end would come within a tick and its slack; the timeline judges it (one within the
@@ -219,6 +244,7 @@ checkkeys_case() {
     found="$(head -n 1 <<<"$verdict"); its keyboards while it pressed: $seen"
   fi
   record "$name" "$reasons" "$found; $SHOTS/$COMPOSITOR-window.png"
+  [ -z "${WINDOW_NATIVE:-}" ] || "${COMPOSITOR}_frame_check"
   stop_pids "$program" "$checker"
 }
 

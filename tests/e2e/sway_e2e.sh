@@ -6,7 +6,9 @@
 # window's title bar is sway's: sway's tree shows the window with sway's normal border and a title bar above
 # it. Leaves the program's window beside foot, each under sway's title bar, in
 # build/screenshots/sway-window.png (grim). Then F5, a key that wtype's keymap lacks, into SDL's key
-# checker: the program must press it all the same, at F5's own place.
+# checker: the program must press it all the same, at F5's own place. Last, a switch from a US to a German
+# layout between two ticks of one run, on a keyboard of the tests' own with whole layouts: z must still type
+# z, from the German place after the switch.
 # shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
@@ -32,14 +34,18 @@ fi
 typed_letters() { tr -d '\n' <"$WORK/typed"; }
 has_typed() { [ "$(typed_letters | wc -c)" -ge "$1" ]; }
 screenshot_taken() { grim "$SCREENSHOT" 2>/dev/null; }
-# The border sway draws around the window titled $1 and the height of its title bar: "normal 27". A window
-# that asked for no frame from sway has the border "csd" and no title bar.
-sway_frame() {
-  swaymsg -t get_tree 2>/dev/null | awk -v name="\"name\": \"$1\"" '
-    /"border":/ { border = $2; gsub(/[",]/, "", border) }
-    /"deco_rect":/ { deco = 1 }
-    deco && /"height":/ { height = $2 + 0; deco = 0 }
-    index($0, name) { print border, height; exit }'
+# Case $1: sway frames the program's window (its wire in $2), a native Wayland window that draws no frame of
+# its own: sway's tree gives it sway's border and title bar and the xdg shell; on its wire sway takes the
+# frame (server-side), and the program's first buffer is its client area alone (wire_frame).
+frame_check() {
+  local frame wire reasons=""
+  frame=$(sway_window_frame "$TITLE")
+  wire=$(wire_frame "$2")
+  [[ "$frame" =~ ^normal\ [1-9][0-9]*\ xdg_shell$ ]] ||
+    reasons+=" sway's tree gives border, title bar and shell: ${frame:-none}, expected normal, a title bar, xdg_shell;"
+  [[ "$wire" =~ ^server-side\ $CLIENT_AREA(\ [0-9]+x[0-9]+)*$ ]] ||
+    reasons+=" the program's wire: $wire, expected server-side and its client area $CLIENT_AREA first;"
+  record "$1" "$reasons" "border, title bar and shell: $frame; the program's wire: $wire"
 }
 
 foot_case() {
@@ -52,7 +58,7 @@ foot_case() {
   # shellcheck disable=SC2016 # foot's shell expands it
   foot -T "$FOOT_TITLE" sh -c 'stty -icanon; exec cat >"$1"' sh "$WORK/typed" >"$WORK/foot.out" 2>&1 &
   PIDS+=("$!")
-  TIMEDKEY_TRACE=1 "$LINUX_PROGRAM" >"$WORK/program.out" 2>&1 &
+  TIMEDKEY_TRACE=1 WAYLAND_DEBUG=client "$LINUX_PROGRAM" >"$WORK/program.out" 2>&1 &
   program=$!
   PIDS+=("$program")
   wait_for "$STARTUP" sway_has_window "$FOOT_TITLE" || reasons+=" no foot window;"
@@ -60,13 +66,7 @@ foot_case() {
   # Nothing else has made a keyboard yet: this one is the program's.
   wait_for "$STARTUP" sway_has_input "virtual keyboard" || reasons+=" sway shows no virtual keyboard of the program's;"
   ! sway_has_window "$BOX_TITLE" || reasons+=" a notice showed;"
-  local frame
-  frame=$(sway_frame "$TITLE")
-  if [[ "$frame" =~ ^normal\ [1-9] ]]; then
-    pass sway-draws-the-window-title-bar "border and title bar: $frame"
-  else
-    fail sway-draws-the-window-title-bar "sway draws no title bar for the program's window (border, title bar: ${frame:-none})"
-  fi
+  frame_check sway-draws-the-window-title-bar "$WORK/program.out"
   if [ -z "$reasons" ]; then
     fill_in_by_wtype "$INTERVAL" 'z=90;'
     # wtype ends once sway has its last key, the start: the program handles it after this moment.
@@ -87,19 +87,26 @@ foot_case() {
   stop_pids "$program"
 }
 
-checkkeys_has() { [ "$(grep -c "$1" "$WORK/keys.log")" -ge "$2" ]; }
-
-foreign_keymap_case() {
-  local reasons="" program click
-  : >"$WORK/keys.log"
-  SDL_VIDEODRIVER=wayland "$CHECKKEYS" 2> >(stamp_checkkeys >"$WORK/keys.log") >/dev/null &
+# SDL's key checker, its keys stamped in WORK/$1, and the program, its output in WORK/$2 and the environment
+# "${@:3}" its own (sets program); waits for both windows and the program's keyboard. Adds reasons for a
+# failure to the caller's "reasons".
+start_checker_and_program() {
+  : >"$WORK/$1"
+  SDL_VIDEODRIVER=wayland "$CHECKKEYS" 2> >(stamp_checkkeys >"$WORK/$1") >/dev/null &
   PIDS+=("$!")
-  "$LINUX_PROGRAM" >"$WORK/program-f5.out" 2>&1 &
+  env "${@:3}" "$LINUX_PROGRAM" >"$WORK/$2" 2>&1 &
   program=$!
   PIDS+=("$program")
   wait_for "$STARTUP" sway_has_window "$CHECKKEYS_TITLE" || reasons+=" no key checker window;"
   wait_for "$STARTUP" sway_has_window "$TITLE" || reasons+=" no program window;"
   wait_for "$STARTUP" sway_has_input "virtual keyboard" || reasons+=" sway shows no virtual keyboard of the program's;"
+}
+
+checkkeys_has() { [ "$(grep -c "$1" "$WORK/keys.log")" -ge "$2" ]; }
+
+foreign_keymap_case() {
+  local reasons="" program click
+  start_checker_and_program keys.log program-f5.out
   if [ -z "$reasons" ]; then
     # wtype's keys are the last before the run: its keymap, which holds no F5, is the seat's.
     fill_in_by_wtype "$INTERVAL" "$F5_ENTRY"
@@ -113,6 +120,71 @@ foreign_keymap_case() {
   stop_pids "$program"
 }
 
+# z's place: the US layout's KEY_Z is SDL's scancode 29 (Z), the German layout puts z at KEY_Y, scancode 28 (Y).
+US_Z=29
+GERMAN_Z=28
+# The keys the key checker saw released, each with its place: "Z 29, Z 28, Z 28".
+key_places() { awk '$2 == "up" { printf "%s%s %s", sep, $3, $5; sep = ", " }' "$WORK/layout-keys.log"; }
+has_released() { [ "$(grep -c ' up ' "$WORK/layout-keys.log")" -ge "$1" ]; }
+
+# A person's switch from a US to a German layout between two ticks of one run, on a keyboard with a whole
+# layout (the tests' own: the seat's keymap becomes the keyboard's that pressed last). Each press of z must
+# still type z, from the place the seat's keymap has at its tick: the US one first, the German one after
+# the switch. Pressed on the keymap uploaded earlier, it would type y; pressed at the old place, z would
+# come from Z's place, which the German layout gives y.
+layout_switch_case() {
+  local reasons="" program click
+  start_checker_and_program layout-keys.log program-layout.out TIMEDKEY_TRACE=1
+  if [ -z "$reasons" ]; then
+    run_typer build/linux/tests/e2e/virtual_keyboard_typer us
+    give_focus_in_sway "$TITLE" || reasons+=" the program's window did not take the focus;"
+    type_keys ctrl+a "$INTERVAL" Tab 'z=90;' Tab
+    click=$(now_ms)
+    type_keys space
+    give_focus_in_sway "$CHECKKEYS_TITLE" || reasons+=" the key checker did not take the focus;"
+    wait_for $((STARTUP + 2 * INTERVAL)) has_released 1 || reasons+=" no press before the switch;"
+    # The switch's Shift goes to the program's window, where it does nothing: the checker sees the run's
+    # keys alone.
+    give_focus_in_sway "$TITLE" || reasons+=" the program's window did not take the focus back;"
+    type_keys "layout de"
+    give_focus_in_sway "$CHECKKEYS_TITLE" || reasons+=" the key checker did not take the focus back;"
+    wait_for $((STARTUP + 3 * INTERVAL)) has_released 3 || reasons+=" no two presses after the switch;"
+    local expected="Z $US_Z, Z $GERMAN_Z, Z $GERMAN_Z"
+    [ "$(key_places)" = "$expected" ] || reasons+=" keys and places: $(key_places), expected $expected;"
+  fi
+  [ -z "$reasons" ] ||
+    reasons+=" the program's keymaps and presses: $(grep -E 'keymap taken|0x5A down' "$WORK/program-layout.out" | head -n 6 | tr '\n' '|')"
+  record sway-layout-switch-during-a-run "$reasons" "keys and places: $(key_places)"
+  [ -z "$reasons" ] && timeline_check sway-layout-switch-on-the-timeline "$click" "" "$INTERVAL" Z "$WORK/layout-keys.log"
+  stop_pids "$program"
+}
+
+# sway with its X server, as users run it: the program, which then finds both displays, must still open
+# natively on Wayland under sway's frame. The program's window alone: sway tiles no other beside it. It runs
+# as sway's user, as in a session, whose X server lets in no other user; a checkout in a private folder is
+# closed to that user, so it runs from a copy.
+xwayland_frame_case() {
+  local program
+  install -m 755 "$LINUX_PROGRAM" "$WORK/timedkey"
+  setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$XDG_RUNTIME_DIR" WAYLAND_DEBUG=client \
+    "$WORK/timedkey" >"$WORK/program-xwayland.out" 2>&1 &
+  program=$!
+  PIDS+=("$program")
+  if wait_for "$STARTUP" sway_has_window "$TITLE"; then
+    frame_check sway-with-xwayland-frames-the-native-window "$WORK/program-xwayland.out"
+  else
+    fail sway-with-xwayland-frames-the-native-window "no program window (sway's windows: $(swaymsg -t get_tree | grep -c '"name"'))"
+  fi
+  stop_pids "$program"
+}
+
 foot_case
 foreign_keymap_case
+layout_switch_case
+stop_pids "$SWAY_PID"
+if start_headless_sway_with_xwayland; then
+  xwayland_frame_case
+else
+  fail sway-with-xwayland "sway did not start with its X server ($(grep -v 'Failed to bind' "$WORK/sway.log" | tail -n 3 | tr '\n' ' '))"
+fi
 finish

@@ -13,6 +13,7 @@
 #   timeline.sh timeline_check: a run's presses against their ticks, each a down and its up, none after the stop
 #   press_stop.sh  start_stopped_in_press: the program under gdb, stopped inside a key press to be killed
 #   sway.sh     start_headless_sway, and sway_has_input / sway_has_window / focus_in_sway in any sway
+#   wire_frame.sh  wire_frame: who draws the program's window frame on Wayland, from its wire
 #   guest_servers.sh  udevd, Xorg and sway for the uinput tests in the virtual machine
 #   accessibility.sh  in_own_session_bus, start_accessibility_bus, ATSPI: the windows as AT-SPI shows them
 # shellcheck shell=bash
@@ -36,5 +37,7 @@ source "$TESTS_LIB/timeline.sh"
 source "$TESTS_LIB/press_stop.sh"
 # shellcheck source=tests/lib/sway.sh
 source "$TESTS_LIB/sway.sh"
+# shellcheck source=tests/lib/wire_frame.sh
+source "$TESTS_LIB/wire_frame.sh"
 # shellcheck source=tests/lib/accessibility.sh
 source "$TESTS_LIB/accessibility.sh"

@@ -6,6 +6,7 @@
 #include "event_codes.h"
 #include "key_route_error.h"
 #include "keytables.h"
+#include "session_keymap.h"
 #include "terminate_handlers.h"
 #include "trace.h"
 #include "unique_fd.h"
@@ -94,8 +95,10 @@ class UinputSender : public KeySender {
         keymapTaken_ = true;
     }
 
+    // A layout switched during a run moves the keys: each press, never its up alone, takes the keymap in
+    // force anew once the session's has changed.
     uint16_t Send(uint8_t virtualKey, bool down) override {
-        if (!keymapTaken_) TakeKeymapInForce();
+        if (!keymapTaken_ || (down && keymapWatch_.Changed())) TakeKeymapInForce();
         const uint16_t code = codes_[virtualKey];
         if (code == 0 || !Announced(code))
             throw KeyRouteError("the virtual key has no key on this keyboard layout");
@@ -125,6 +128,7 @@ class UinputSender : public KeySender {
     UniqueFd device_;
     // After the device, so that the handlers are put back before it closes.
     std::optional<TerminateHandlers> handlers_;
+    SessionKeymapWatch keymapWatch_;
     EventCodeTable codes_{};
     bool keymapTaken_ = false;
     WholePresses presses_;

@@ -54,15 +54,19 @@ void WaylandSeat::Roundtrip() {
     ThrowOnError(wl_display_roundtrip(display_.get()));
 }
 
+// One read of the socket stops at a message that brings a file (a keymap) after others that brought one:
+// the socket is read until it has nothing more, else a keymap sent since the last look waits for the next.
 void WaylandSeat::TakeEvents() {
     wl_display* display = display_.get();
-    while (wl_display_prepare_read(display) != 0)
-        ThrowOnError(wl_display_dispatch_pending(display));
-    pollfd input{wl_display_get_fd(display), POLLIN, 0};
-    if (poll(&input, 1, 0) > 0) {
+    for (;;) {
+        while (wl_display_prepare_read(display) != 0)
+            ThrowOnError(wl_display_dispatch_pending(display));
+        pollfd input{wl_display_get_fd(display), POLLIN, 0};
+        if (poll(&input, 1, 0) <= 0) {
+            wl_display_cancel_read(display);
+            break;
+        }
         ThrowOnError(wl_display_read_events(display));
-    } else {
-        wl_display_cancel_read(display);
     }
     ThrowOnError(wl_display_dispatch_pending(display));
 }

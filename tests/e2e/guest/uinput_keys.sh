@@ -7,7 +7,8 @@
 # Xorg (dummy video, libinput input with hot-plug through udev) with the X receiver and the X end-to-end
 # cases; then sway (headless output, libinput input) with a Qt Wayland receiver of the tests' own. A reader
 # of the program's own input device checks that every press came from it, as a key down then up; a SIGKILL
-# between a key's down and up must leave no key down. Counts and order only: everything here is emulated.
+# between a key's down and up must leave no key down; a layout switched during a run moves the key pressed to
+# the new layout's place. Counts and order only: everything here is emulated.
 # The servers start from tests/lib/guest_servers.sh; the cases stay together here, past 200 lines, because
 # one guest boot (minutes under emulation) serves them all and they share the device checks.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
@@ -20,6 +21,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../../.." || exit 2
 
 PROGRAM=$LINUX_PROGRAM
 BIN=build/linux/tests/e2e
+# The layout switch cases' interval: a switch fits between two ticks, and the timeline tells N from N + 1.
+LAYOUT_INTERVAL=4
 DEVICE="timedkey virtual keyboard"
 # Generous: the guest runs some 5-20 times slower than the machine.
 STARTUP=90
@@ -119,6 +122,46 @@ x_signal_case() {
   stop_case
 }
 
+# A person's switch of layout during a run, on X: setxkbmap from US to German between two ticks. z must stay
+# z: pressed at the US place (KEY_Z, 44) first and at the German one (KEY_Y, 21) after the switch, each on
+# the timeline (the receiver's keysyms).
+x_layout_switch_case() {
+  local reasons="" window receiver pid click stop downs="" keysyms=""
+  wait_for 30 no_program_device || reasons+=" a device of an earlier run is still there;"
+  LOG="$WORK/x-layout.log"
+  : >"$LOG"
+  setxkbmap us
+  "$BIN/evdev_reader" "$DEVICE" "$WORK/x-layout.evdev" &
+  CASE_PIDS+=("$!")
+  "$BIN/key_receiver" "$LOG" "key receiver layout" &
+  CASE_PIDS+=("$!")
+  TIMEDKEY_KEY_ROUTE=uinput "$PROGRAM" >"$WORK/x-layout.out" 2>&1 &
+  pid=$!
+  CASE_PIDS+=("$pid")
+  window=$(await_window "$STARTUP" --onlyvisible --name "^${TITLE}\$") || reasons+=" no program window;"
+  receiver=$(await_window "$STARTUP" --onlyvisible --name "^key receiver layout\$") || reasons+=" no receiver window;"
+  wait_for "$STARTUP" grep -q found "$WORK/x-layout.evdev" || reasons+=" no device;"
+  if [ -z "$reasons" ]; then
+    fill_in_run "$window" "$LAYOUT_INTERVAL" type 'z=90;'
+    click=$(now_ms)
+    xdotool key space
+    xdotool windowfocus --sync "$receiver"
+    wait_for $((STARTUP + 2 * LAYOUT_INTERVAL)) at_least_lines ' release ' 1 || reasons+=" no press before the switch;"
+    setxkbmap de
+    wait_for $((STARTUP + 3 * LAYOUT_INTERVAL)) at_least_lines ' release ' 3 || reasons+=" no two presses after the switch;"
+    stop=$(now_ms)
+    stop_pids "$pid"
+    downs=$(awk '$2 == "down" { printf "%s%s", sep, $3; sep = " " }' "$WORK/x-layout.evdev")
+    keysyms=$(awk '$2 == "press" { printf "%s%s", sep, $3; sep = " " }' "$LOG")
+    [ "$downs" = "44 21 21" ] || reasons+=" the device pressed $downs, expected 44 21 21;"
+    [ "$keysyms" = "z z z" ] || reasons+=" the receiver got $keysyms, expected z z z;"
+    TIMELINE_KIND=guest timeline_reasons "$click" "$stop" "$LAYOUT_INTERVAL" z "$(receiver_timeline "$LOG")"
+  fi
+  setxkbmap us
+  record x-layout-switch-during-a-run "$reasons" "the device pressed $downs, the receiver got $keysyms"
+  stop_case
+}
+
 # For case $1, once no device of an earlier case is left: a reader of the program's device (log
 # $WORK/$1.evdev) and a receiver window "receiver $1" (log LOG). Adds reasons for a failure to "reasons".
 start_sway_watchers() {
@@ -202,58 +245,55 @@ layouts_are() {
     ! grep -qv "\"$1\"" <<<"$names"
 }
 
-# One run of the program, whose key box holds the Z row, after every keyboard's layout became $1 (named $2):
-# the typer's too, as the keyboard that typed last gives sway's clients their keymap. Presses until $3
-# key-ups reached the receiver, then stops. Every key the device sent must be input event code $4, and the
-# receiver must have got them as Z. Adds what it found to "found" and reasons for a failure to "reasons".
-sway_layout_run() {
-  local layout=$1 presses=$3 code=$4 device_lines receiver_lines sent got
-  set_layout "0:0:timedkey_tests_typer" "$layout"
-  wait_for "$STARTUP" layouts_are "$2" || reasons+=" $layout: the keyboards did not all take it;"
-  device_lines=$(wc -l <"$EVDEV_LOG")
-  receiver_lines=$(wc -l <"$LOG")
-  focus_in_sway "$TITLE"
-  type_keys space
-  wait_for "$STARTUP" lines_after "$EVDEV_LOG" "$device_lines" ' up ' 1 || reasons+=" $layout: the run did not start;"
-  focus_in_sway "receiver layouts"
-  wait_for $((STARTUP + presses * 5)) lines_after "$LOG" "$receiver_lines" ' release ' "$presses" ||
-    reasons+=" $layout: $(tail -n +$((receiver_lines + 1)) "$LOG" | grep -c ' release ') of $presses releases;"
-  focus_in_sway "$TITLE"
-  type_keys space
-  sent=$(tail -n +$((device_lines + 1)) "$EVDEV_LOG" | awk '$2 == "down" || $2 == "up" { print $3 }' | sort -u | tr '\n' ' ')
-  got=$(tail -n +$((receiver_lines + 1)) "$LOG" | awk '{ print $3 }' | sort -u | tr '\n' ' ')
-  [ "$sent" = "$code " ] || reasons+=" $layout: the device sent codes $sent, expected $code;"
-  [ "$got" = "Z " ] || reasons+=" $layout: the receiver got $got;"
-  found+=" $layout: codes $sent-> $got;"
-}
+# The program's device's key-downs (input event codes) and the receiver's presses (Qt's key names) of case
+# layouts, from line $1 of the device log and $2 of the receiver's on: "17 21 21", "Z Z Z".
+downs_after() { tail -n +$(($1 + 1)) "$EVDEV_LOG" | awk '$2 == "down" { printf "%s%s", sep, $3; sep = " " }'; }
+presses_after() { tail -n +$(($1 + 1)) "$LOG" | awk '$2 == "press" { printf "%s%s", sep, $3; sep = " " }'; }
 
-# Sway's own keymap decides, with no XKB_DEFAULT_LAYOUT: the configured French first, then German, set with
-# swaymsg between two runs of the same program. Z is the French keyboard's AD02 (KEY_W, 17) and the German
-# one's AD06 (KEY_Y, 21). The typer types the settings on its US layout first.
+# Sway's own keymap decides, with no XKB_DEFAULT_LAYOUT: every keyboard becomes French between two runs of
+# the same program, then German during the second, between two of its ticks (swaymsg). z must stay z: the
+# French keyboard's AD02 (KEY_W, 17), then the German one's AD06 (KEY_Y, 21), on the timeline. The typer
+# types the settings on its US layout first.
 sway_layouts_case() {
-  local reasons="" found="" EVDEV_LOG="$WORK/layouts.evdev"
+  local reasons="" EVDEV_LOG="$WORK/layouts.evdev" click stop device_lines=0 downs="" presses=""
   start_sway_watchers layouts
-  env -u XKB_DEFAULT_LAYOUT -u XKB_DEFAULT_VARIANT "$PROGRAM" >"$WORK/layouts.out" 2>&1 &
+  # The trace tells when a run has started: its start takes the keymap in force.
+  env -u XKB_DEFAULT_LAYOUT -u XKB_DEFAULT_VARIANT TIMEDKEY_TRACE=1 "$PROGRAM" >"$WORK/layouts.out" 2>&1 &
   CASE_PIDS+=("$!")
   await_sway_case layouts
   if [ -z "$reasons" ]; then
     focus_in_sway "$TITLE"
-    type_keys ctrl+a 1 Tab 'z=90;' Tab space
-    # A first run on the typer's US layout, stopped at its first press: that press shows the program took the
-    # entry. A layout change while typed keys still wait in its queue would make them type something else.
-    wait_for "$STARTUP" lines_after "$EVDEV_LOG" 0 ' up ' 1 || reasons+=" the entry typed was not taken;"
-    focus_in_sway "$TITLE"
+    type_keys ctrl+a "$LAYOUT_INTERVAL" Tab 'z=90;' Tab space
+    # A first run on the typer's US layout, stopped as it starts: the program has had every typed key. A
+    # layout switch while typed keys still wait in its queue would make them type something else.
+    wait_for "$STARTUP" keymaps_taken 1 || reasons+=" the entry typed was not taken;"
     type_keys space
-    sway_layout_run fr French 2 17
+    set_layout "0:0:timedkey_tests_typer" fr
+    wait_for "$STARTUP" layouts_are French || reasons+=" fr: the keyboards did not all take it;"
+    device_lines=$(wc -l <"$EVDEV_LOG")
+    click=$(now_ms)
+    type_keys space
+    wait_for "$STARTUP" keymaps_taken 2 || reasons+=" the second run did not start;"
+    focus_in_sway "receiver layouts"
+    wait_for $((STARTUP + 2 * LAYOUT_INTERVAL)) lines_after "$LOG" 0 ' release ' 1 || reasons+=" no press before the switch;"
     set_layout type:keyboard de
-    sway_layout_run de German 2 21
+    wait_for "$STARTUP" layouts_are German || reasons+=" de: the keyboards did not all take it;"
+    wait_for $((STARTUP + 3 * LAYOUT_INTERVAL)) lines_after "$LOG" 0 ' release ' 3 || reasons+=" no two presses after the switch;"
+    stop=$(now_ms)
+    stop_case
+    downs=$(downs_after "$device_lines")
+    presses=$(presses_after 0)
+    [ "$downs" = "17 21 21" ] || reasons+=" the device pressed $downs, expected 17 21 21;"
+    [ "$presses" = "Z Z Z" ] || reasons+=" the receiver got $presses, expected Z Z Z;"
+    TIMELINE_KIND=guest timeline_reasons "$click" "$stop" "$LAYOUT_INTERVAL" Z "$(receiver_timeline "$LOG")"
   fi
   set_layout type:keyboard fr
   set_layout "0:0:timedkey_tests_typer" us
-  [ -z "$reasons" ] || found+=" program: $(tail -n 5 "$WORK/layouts.out" | tr '\n' '|') device: $(tail -n 6 "$EVDEV_LOG" | tr '\n' '|')"
-  record sway-follows-its-layouts "$reasons" "$found"
+  [ -z "$reasons" ] || reasons+=" program: $(grep 'keymap taken' "$WORK/layouts.out" | tr '\n' '|')"
+  record sway-follows-its-layouts "$reasons" "the device pressed $downs, the receiver got $presses"
   stop_case
 }
+keymaps_taken() { [ "$(grep -c 'keymap taken' "$WORK/layouts.out")" -ge "$1" ]; }
 
 # Sourced by another guest script for the set-up above: that script runs its own cases.
 [ "${BASH_SOURCE[0]}" = "$0" ] || return 0
@@ -274,6 +314,7 @@ elif start_xorg; then
   x_sigkill_case
   x_signal_case INT
   x_signal_case TERM
+  x_layout_switch_case
 else
   fail "Xorg did not start ($(grep '(EE)' "$WORK/Xorg.log" | tr '\n' ' '))"
 fi
