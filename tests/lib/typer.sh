@@ -9,6 +9,7 @@
 
 run_typer() {
   TYPED=0
+  rm -f "$WORK/typer.in"
   mkfifo "$WORK/typer.in"
   "$@" <"$WORK/typer.in" >"$WORK/typer.out" 2>&1 &
   PIDS+=("$!")
