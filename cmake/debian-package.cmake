@@ -5,7 +5,7 @@
 set(linux_res ${PROJECT_SOURCE_DIR}/res/linux)
 set(package_files ${PROJECT_BINARY_DIR}/package-files)
 
-install(FILES ${linux_res}/timedkey.desktop DESTINATION share/applications)
+install(FILES ${linux_res}/com.example.timedkey.desktop DESTINATION share/applications)
 foreach(size 16 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/res/icons/${size}/timedkey.png
           DESTINATION share/icons/hicolor/${size}x${size}/apps)

@@ -56,6 +56,20 @@ has_files() {
   [ -z "$missing" ] || echo "  missing:$missing"
   [ -z "$missing" ]
 }
+# The AppStream id names the desktop file (its launchable, and the file installed under that name), and a
+# program with the portal route registers under it with the desktop's portal: one name, under which the
+# desktop finds the program's name and icon.
+one_app_id() {
+  local metainfo=("$WORK"/root/usr/share/metainfo/*.metainfo.xml) id launchable
+  id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "${metainfo[0]}")
+  launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "${metainfo[0]}")
+  if [ -z "$id" ] || [ "$launchable" != "$id.desktop" ] || [ ! -f "$WORK/root/usr/share/applications/$id.desktop" ] ||
+    { readelf -dW "$WORK/root/usr/bin/timedkey" | grep -q 'NEEDED.*libportal' &&
+      ! grep -qaF "$id" "$WORK/root/usr/bin/timedkey"; }; then
+    echo "  AppStream id '$id', launchable '$launchable', desktop files: $(ls "$WORK/root/usr/share/applications")"
+    return 1
+  fi
+}
 # Field $1 of package $3 (the program's unless named) is $2.
 field_is() { [ "$(dpkg-deb -f "${3:-$deb}" "$1")" = "$2" ]; }
 # Package $1 holds exactly the files "${@:2}", and the key device's system configuration only if it is among
@@ -87,12 +101,13 @@ keydevice_as_built() {
 if [ -n "$deb" ]; then
   dpkg-deb -x "$deb" "$WORK/root"
   check "lintian reports no error on $deb" lintian_clean "$deb"
-  check "the desktop entry is valid" desktop-file-validate "$WORK/root/usr/share/applications/timedkey.desktop"
+  check "the desktop entry is valid" desktop-file-validate "$WORK/root/usr/share/applications/com.example.timedkey.desktop"
   check "the AppStream metainfo is valid" \
     appstreamcli validate --no-net "$WORK"/root/usr/share/metainfo/*.metainfo.xml
   check "the package holds the program, its desktop files and its documents" has_files /usr/bin/timedkey \
-    /usr/share/applications/timedkey.desktop /usr/share/metainfo/com.example.timedkey.metainfo.xml \
+    /usr/share/applications/com.example.timedkey.desktop /usr/share/metainfo/com.example.timedkey.metainfo.xml \
     /usr/share/doc/timedkey/copyright /usr/share/doc/timedkey/changelog.gz /usr/share/man/man1/timedkey.1.gz
+  check "the AppStream id, its launchable, the desktop file and the program's app id are one name" one_app_id
   check "the icons come in the theme's usual sizes" icons_sized
   check "Depends names the package of every library the program links" depends_cover_libraries
   check "section utils, priority optional" eval 'field_is Section utils && field_is Priority optional'

@@ -2,6 +2,7 @@
 #include "portal_route.h"
 
 #include "glib_handles.h"
+#include "host_registry.h"
 #include "trace.h"
 
 #include <gio/gio.h>
@@ -35,6 +36,8 @@ unsigned PortalRemoteDesktopVersion() {
     GError* error = nullptr;
     const GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!bus) return NoPortal("no session bus", error);
+    // The first question to the portal on this connection, which the RemoteDesktop session uses too.
+    RegisterWithPortal();
     GVariant* reply =
         g_dbus_connection_call_sync(bus.get(), kPortalName, kPortalPath, "org.freedesktop.DBus.Properties",
                                     "GetAll", g_variant_new("(s)", kRemoteDesktop), G_VARIANT_TYPE("(a{sv})"),
