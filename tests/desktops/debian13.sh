@@ -68,11 +68,13 @@ DEBIAN13_BUILD=build/debian13
 # Unpacks a fresh GNOME root into the new folder $1.
 new_gnome_root() { new_root "$DEBIAN13" "$1" "${GNOME_PACKAGES[@]}"; }
 # Installs the Debian 13 build's package with apt into root $2 of release $1 (its dependencies among the
-# root's packages: no lists needed), apt's output to log $3.
+# root's packages: no lists needed), apt's output to log $3. apt fetches nothing, so it keeps its archives
+# in the root, away from the release's shared cache, whose lock another group's root may hold.
 install_debian13_package() {
   local debs=("$DEBIAN13_BUILD"/timedkey_*.deb)
-  cp "${debs[0]}" "$2/tmp/" || return 1
-  in_root "$1" "$2" apt-get install -y -q "/tmp/${debs[0]##*/}" >"$3" 2>&1 || { tail -n 5 "$3"; return 1; }
+  cp "${debs[0]}" "$2/tmp/" && mkdir -p "$2/tmp/apt-archives/partial" || return 1
+  in_root "$1" "$2" apt-get install -y -q -o Dir::Cache::Archives=/tmp/apt-archives "/tmp/${debs[0]##*/}" \
+    >"$3" 2>&1 || { tail -n 5 "$3"; return 1; }
 }
 
 # The route a run took, seen from the desktop's session bus, through command $1 (the group's in_session):

@@ -36,8 +36,8 @@
 #                  again, the home kept (the permission store's files, the program's state): the next start
 #                  presses with no dialog, or, where the desktop dropped the grant, after one dialog, and the
 #                  next start click asks nothing more; the case's line says which
-# Then it prints the portal route's first-press delay and its gaps over 20 presses at interval 1 (figures,
-# not checked). Screenshots, by the Shell itself: build/screenshots/gnome-48-dialog.png (the dialog as it
+# On Debian 13 it then prints the portal route's first-press delay and its gaps over 20 presses at interval 1
+# (figures, not checked). Screenshots, by the Shell itself: build/screenshots/gnome-48-dialog.png (the dialog as it
 # first shows) and gnome-48-window.png (the program's window), and GNOME 50's the same.
 #
 # The tests' own typer types through mutter's own remote desktop, as a person at the keyboard. Console and
@@ -578,11 +578,12 @@ desktop_ends_session() {
 }
 
 refusal() {
-  local reasons="" seen enters dialogs_before
+  local reasons="" seen enters refused
   program_asks state-refused refusal
   if [ -z "$reasons" ]; then
     type_into_dialog Escape
     wait_for "$STARTUP" windows_titled_at_least "$PROGRAM_DEBUG" "$BOX_TITLE" 1 || reasons+=" no notice showed;"
+    refused=$(dialogs)
     notice_says "$REFUSED_WORDS" "$ENDED_WORDS"
     # The notice holds the focus; Return closes it, as its only button.
     wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" && type_keys Return
@@ -606,10 +607,10 @@ refusal() {
     enters=$(keyboard_enters "$PROGRAM_DEBUG")
     stop_pids "$APP_PID"
     wait_for "$STARTUP" focused_anew "$PROGRAM_DEBUG" "$enters" || reasons+=" the focus did not come back to the program;"
-    dialogs_before=$(dialogs)
     type_keys space space || reasons+=" the typer did not type;"
     # A negative: a dialog maps within a second or two of the program's question here.
-    wait_for "$DIALOG_SHOWS" dialog_focused_after "$dialogs_before" && reasons+=" the portal's dialog showed at the next start click;"
+    wait_for "$DIALOG_SHOWS" dialog_focused_after "$refused"
+    [ "$(dialogs)" -eq "$refused" ] || reasons+=" $(($(dialogs) - refused)) dialogs after the refusal, at the start clicks;"
     seen=$(windows_titled "$PROGRAM_DEBUG" "$BOX_TITLE")
     [ "$seen" -eq 1 ] || reasons+=" $seen notices;"
   fi
@@ -800,32 +801,47 @@ sdl_checkkeys() {
 }
 
 # The user logs out and in again with the grant kept: the Shell, its session's bus and everything on it end
-# (the permission store, the portal) and start anew; the home stays, with the permission store's files and
-# the program's state folder. The program's next start then presses with no dialog, or, where the desktop
-# dropped the grant, shows one dialog, answered, and no second at the next start click.
-PERMISSIONS=$DESK_HOME/.local/share/flatpak/db/remote-desktop
+# (the permission store, the portal), the user's runtime folder is emptied (as logind does at the last
+# logout), and all start anew; the home stays, with the permission store's files and the program's state
+# folder. The grant is the permission store's entry of the token the program keeps: where the new session's
+# store still has it, the program's next start must press with no dialog; where the desktop dropped it,
+# after one dialog, answered; and the next start click asks nothing more.
+TOKEN_FILE=$DESK_HOME/state-kept/timedkey/portal-restore-token
 shell_pid() { pgrep --ns "$SESSION_INIT" --nslist pid -x gnome-shell; }
 log_out() {
   local shell
+  # The session's processes die with it, by SIGKILL: bash need not announce it.
+  disown -a
   shell=$(shell_pid) && kill -TERM "$shell" && wait_for "$STARTUP" gone "$shell" || return 1
   end_session
+  find "$ROOT$RUNTIME" -mindepth 1 -delete
+}
+grant_in_store() {
+  in_session gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+    --object-path /org/freedesktop/impl/portal/PermissionStore \
+    --method org.freedesktop.impl.portal.PermissionStore.Lookup remote-desktop "$(cat "$ROOT$TOKEN_FILE")" \
+    >"$WORK/lookup.out" 2>&1
 }
 kept_grant_across_logout() {
-  local reasons="" seen="" asked="no dialog" dialogs_before
-  [ -s "$ROOT$PERMISSIONS" ] || reasons+=" no permission store at $PERMISSIONS;"
-  log_out || reasons+=" the Shell did not end;"
-  start_session >"$WORK/relogin.out" || reasons+=" the session did not start again: $(tr '\n' ' ' <"$WORK/relogin.out");"
-  if [ -z "$reasons" ]; then
+  local reasons="" lost="" seen="" asked=0 dialogs_before kept="still holds"
+  [ -s "$ROOT$TOKEN_FILE" ] || reasons+=" no token kept at $TOKEN_FILE;"
+  grant_in_store || reasons+=" the grant is not in the permission store before the logout: $(cat "$WORK/lookup.out");"
+  log_out || lost+=" the Shell did not end;"
+  start_session >"$WORK/relogin.out" || lost+=" the session did not start again: $(tr '\n' ' ' <"$WORK/relogin.out");"
+  reasons+=$lost
+  if [ -z "$lost" ]; then
+    grant_in_store || kept="no longer holds"
     dialogs_before=$(dialogs)
     start_program state-kept relogin
     wait_for "$STARTUP" program_had_focus "$PROGRAM_DEBUG" || reasons+=" no program window with the focus;"
   fi
-  if [ -z "$reasons" ] && wait_for "$DIALOG_SHOWS" dialog_focused_after "$dialogs_before"; then
-    asked="one dialog (the desktop dropped the grant)"
+  if [ -z "$lost" ] && wait_for "$DIALOG_SHOWS" dialog_focused_after "$dialogs_before"; then
+    asked=1
+    [ "$kept" != "still holds" ] || reasons+=" the portal's dialog showed though the permission store kept the grant;"
     type_into_dialog alt+i alt+s || reasons+=" the typer did not type;"
     wait_for 20 wayland_focused "$PROGRAM_DEBUG" || type_into_dialog alt+s
   fi
-  if [ -z "$reasons" ]; then
+  if [ -z "$lost" ]; then
     wait_for "$STARTUP" program_focused "$PROGRAM_DEBUG" || reasons+=" the focus did not come back to the program;"
     start_run_into_receiver "$INTERVAL" || reasons+=" the receiver did not get the focus;"
     wait_for $((STARTUP + 2 * INTERVAL)) releases_since_before 2 ||
@@ -835,11 +851,11 @@ kept_grant_across_logout() {
     # The run stopped and started again asks nothing more.
     back_to_program || reasons+=" the focus did not come back to the program;"
     type_keys space space || reasons+=" the typer did not type;"
-    WAIT_SCALE=1 wait_for "$DIALOG_SHOWS" dialog_focused_after $((dialogs_before + 1)) &&
-      reasons+=" a second dialog showed;"
-    [ "$(dialogs)" -le $((dialogs_before + 1)) ] || reasons+=" $(($(dialogs) - dialogs_before)) dialogs;"
+    WAIT_SCALE=1 wait_for "$DIALOG_SHOWS" dialog_focused_after $((dialogs_before + asked)) &&
+      reasons+=" a dialog showed at the next start click;"
   fi
-  record "$DESKTOP"-kept-grant-across-a-logout "$reasons" "$asked; after the new log-in: $seen"
+  record "$DESKTOP"-kept-grant-across-a-logout "$reasons" \
+    "after the new log-in the permission store $kept the grant; dialogs: $asked; presses: $seen"
   [ -z "$reasons" ] || dump_logs
   stop_pids "$PROGRAM_KEEPER"
 }
@@ -873,7 +889,6 @@ dump_logs() {
 # its permission store); the home, with the permission store's files and the program's state, stays.
 end_session() {
   exec 8>&- 9>&-
-  # They die with the session, by SIGKILL: bash need not announce it.
   disown -a
   stop_pids "$SESSION_KEEPER"
 }
@@ -896,7 +911,8 @@ gnome_desktop() {
   firefox_reloads
   sdl_checkkeys
   kept_grant_across_logout
-  measure
+  # The figures of one release suffice: GNOME 50's came out as GNOME 48's.
+  [ "$RELEASE" != "$DEBIAN13" ] || measure
   end_session
   stop_processes
   remove_root "$ROOT"
