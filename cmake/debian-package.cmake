@@ -71,9 +71,10 @@ string(JOIN "" CPACK_DEBIAN_PROGRAM_DESCRIPTION
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # Without a Chinese face the labels show boxes; without an opener the website link does nothing; without
-# Qt's Wayland platform a Wayland session shows the window through XWayland.
+# Qt's Wayland platform a Wayland session shows the window through XWayland; without Qt's translations the
+# message boxes' buttons read English.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS
-    "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils, qt6-wayland")
+    "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils, qt6-wayland, qt6-translations-l10n")
 # The one route left on a Wayland desktop that offers its users no sanctioned way to send keys.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS timedkey-keydevice)
 

@@ -7,18 +7,21 @@ set -euo pipefail
 # Building and running the Linux program. The key routes take XTest, and libxkbcommon and the Wayland client
 # library for the keymap in force. The Qt platform plugins (X and Wayland, so that a Wayland session gets
 # a native window) are loaded at run time, and a Chinese face keeps the labels from showing as boxes;
-# xdg-open serves the website link. The same names serve Debian 12 and 13.
+# xdg-open serves the website link; Qt's own translations put its message boxes' buttons in the user's
+# language. The same names serve Debian 12 and 13.
 run_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev libxi-dev
   libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev
-  fonts-wqy-microhei xdg-utils
+  fonts-wqy-microhei xdg-utils qt6-translations-l10n
 )
 test_packages=(
   "${run_packages[@]}"
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   wine wine64 wine32:i386
   xvfb xdotool x11-utils x11-xkb-utils openbox imagemagick xclip
+  # A real X11 desktop's window manager besides openbox: Xfce's.
+  xfwm4
   googletest binutils shellcheck
   clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream faketime zip unzip

@@ -90,7 +90,7 @@ if gone "$PROGRAM_PID"; then ended=$(how_it_ended); fi
 
 # Every tick once, on time (the gaps follow), a press of F5 and its release; nothing after the stop. The
 # timeline's bound on each press's distance from its tick holds under the busy loops too: the X route was
-# 49 ms off at most with two of them (README, Benchmark).
+# 49 ms off at most with two of them (docs/benchmark.md).
 reasons=""
 [ -z "$ended" ] || reasons+=" the program $ended at the stop;"
 timeline_reasons "$click" "$stop_ms" 1 F5 "$(receiver_timeline "$LOG")"

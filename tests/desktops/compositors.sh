@@ -356,14 +356,15 @@ ATSPI_IN_ROOT=/usr/local/lib/timedkey-tests/atspi_window.py
 MIR_PROGRAM_ENV=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 DBUS_SESSION_BUS_ADDRESS="$MIR_BUS" TIMEDKEY_TRACE=1)
 atspi() { as_desk env DBUS_SESSION_BUS_ADDRESS="$MIR_BUS" python3 "$ATSPI_IN_ROOT" "$@" 2>/dev/null; }
 accessibility_up() { atspi found; }
-# The notice's words where no way out is left: nothing offered on Wayland, no X display.
-NO_KEYS_NOTICE="没有可用的虚拟键盘（zwp_virtual_keyboard_v1）或远程桌面门户（RemoteDesktop"
-NO_KEYS_END="也没有 X 显示：按键将不会送出。"
-# The Debian 13 build has the portal route: it is the desktop that lacks the portal, not the build.
-OTHER_BUILD="需要 Debian 13 版本的本程序"
+# The whole notice where no way out is left, its lines and blanks each one space: no key goes out; the key
+# device's package is the step (its rule is not installed in the root, Mir is no GNOME); then what Mir lacks
+# (no virtual keyboard, no portal in the root: the Debian 13 build has the portal route) and no X display.
+MIR_NOTICE="按键将不会送出。 可以这样做： • 安装按键设备软件包，然后重新启动本程序（这会允许本用户的所有程序创建输入设备）： \
+sudo apt install timedkey-keydevice 详情：桌面不提供虚拟键盘（zwp_virtual_keyboard_v1）；按键设备 /dev/uinput 打不开：\
+它的 udev 规则 70-timedkey-uinput.rules 没有安装；桌面不提供远程桌面门户（RemoteDesktop）；没有 X 显示（XWayland）。 "
 notices_say_no_keys() {
-  NOTICES=$(atspi notices | tr '\n' ' ')
-  [[ "$NOTICES" == *"$NO_KEYS_NOTICE"*"$NO_KEYS_END"* && "$NOTICES" != *"$OTHER_BUILD"* ]]
+  NOTICES=$(atspi notices | tr -s '\n ' '  ')
+  [ "$NOTICES" = "$MIR_NOTICE" ]
 }
 notice_windows() { grep -cF "set_title(\"$BOX_TITLE\")" "$WORK/program.log"; }
 # The start button has become the stop button.
@@ -416,7 +417,7 @@ mir_default_case() {
   if [ -z "$reasons" ]; then
     wait_for "$STARTUP" program_has_window "$BOX_TITLE" || reasons+=" no notice window;"
     wait_for 10 notices_say_no_keys ||
-      reasons+=" the notice does not say \"$NO_KEYS_NOTICE...$NO_KEYS_END\" without \"$OTHER_BUILD\" (it says \"$NOTICES\");"
+      reasons+=" the notice is not \"$MIR_NOTICE\" (it says \"$NOTICES\");"
     atspi_fill_in_and_start || reasons+=" AT-SPI could not fill in the form and start it;"
     wait_for 10 run_going || reasons+=" the run did not start;"
     # The key checker maps after the start and takes the focus: where a press would go.

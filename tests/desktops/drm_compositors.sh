@@ -8,7 +8,7 @@
 #   hyprland  Hyprland of Debian testing; its list of input devices from hyprctl devices
 #
 # (wayfire 0.9 of Debian 13 starts there too, but Mesa's llvmpipe dies in the emulated processor's AVX2
-# gather, and with softpipe SDL's key checker's window never maps: README, Desktops.)
+# gather, and with softpipe SDL's key checker's window never maps: docs/desktops.md.)
 # The program, not forced, is filled in as a user does (wtype: interval, F5, start); then SDL's key checker
 # opens on its Wayland driver and its window takes the focus as it maps. The checker must see F5 once, down
 # and up, at each tick k·N s after the start click from the first tick after it got the keyboard (the earlier

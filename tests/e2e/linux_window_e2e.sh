@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Checks the Linux timedkey window from outside: caption, size, place, frame buttons, key box rows and website link.
+# Checks the Linux timedkey window from outside: caption, size, place, frame buttons, icon, key box rows,
+# the error box's button in the user's language and the website link.
 # shellcheck disable=SC2317 # the helpers run through wait_for and the EXIT trap
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib/harness.sh
 source "$(dirname "$0")/../lib/harness.sh"
+# A session bus of the test's own, for the accessibility bus that reads the error box's buttons.
+in_own_session_bus "$0" "$@"
 cd "$(dirname "$0")/../.."
 start_linux_test window-e2e
 
@@ -57,7 +60,9 @@ if start_both window; then
   # Doubled offsets of the centre; 6 allows 3 px of rounding either way.
   [ ${dx#-} -le 6 ] && [ ${dy#-} -le 6 ] || reasons+=" at ${x},${y}, not centred on the ${sw}x${sh} screen;"
   check_frame "$PROGRAM_WINDOW"
-  result "window" "$reasons" "caption '$name', ${w}x${h} at ${x},${y}, _MOTIF_WM_HINTS '$hints' allows:$allowed"
+  # No window manager runs here, so what the property holds is the program's own, not one a manager filled in.
+  check_icon "$PROGRAM_WINDOW"
+  result "window" "$reasons" "caption '$name', ${w}x${h} at ${x},${y}, _MOTIF_WM_HINTS '$hints' allows:$allowed, $icon"
 else
   result "window" " the program or receiver window did not appear" ""
 fi
@@ -117,6 +122,36 @@ if start_both return; then
   result "return in the key box" "$reasons" "typed entry pressed '$typed', $rows"
 else
   result "return in the key box" " the program or receiver window did not appear" ""
+fi
+
+# --- The error box's button in the user's language, as Qt's own translations give it: a run with an empty
+# key box fails at its first tick (interval 1), and the box is read over AT-SPI. The window is found by its
+# class: where the C library lacks the locale (these machines have only C.UTF-8), the caption in WM_NAME
+# comes out garbled and xdotool does not find it by name.
+has_buttons() { BUTTONS=$("${ATSPI[@]}" buttons 2>/dev/null) && [ -n "$BUTTONS" ]; }
+if start_accessibility_bus; then
+  # locale settings | the button's text
+  while IFS='|' read -r locale button; do
+    reasons="" BUTTONS=""
+    # shellcheck disable=SC2086 # the locale settings are split on purpose
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE $locale QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$PROGRAM" >/dev/null 2>&1 &
+    PIDS+=("$!")
+    if PROGRAM_WINDOW=$(await_window 20 --onlyvisible --pid "$!" --classname '^timedkey$'); then
+      fill_in_run_by "$PROGRAM_WINDOW" 1 true
+      xdotool key space
+      wait_for 20 has_buttons || reasons+=" no message box showed over AT-SPI within 20 s;"
+      [ "$BUTTONS" = "$button" ] || reasons+=" its buttons read '$BUTTONS', expected '$button';"
+    else
+      reasons+=" the program's window did not appear;"
+    fi
+    result "error box's button under $locale" "$reasons" "the button reads '$BUTTONS'"
+  done <<'EOF'
+LANG=zh_CN.UTF-8|确定
+LANG=C.UTF-8|OK
+LANG=en_GB.UTF-8 LANGUAGE=zh_CN:en|确定
+EOF
+else
+  result "error box's button" " $REASON" ""
 fi
 
 # --- The website link, clicked while a run goes on.

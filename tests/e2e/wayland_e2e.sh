@@ -62,14 +62,19 @@ windows_shown() { [ "$(toplevels "$1" "$TITLE")" -ge 1 ] && [ "$(toplevels "$1" 
 # The key device decides whether a notice belongs: none where the program can create its virtual keyboard.
 uinput_usable() { [ -w /dev/uinput ] && : 2>/dev/null >/dev/uinput; }
 
-# The notices' texts, as AT-SPI shows them.
-notices_say() { NOTICES=$("${ATSPI[@]}" notices 2>/dev/null | tr "\n" " ") && [[ "$NOTICES" == *"$1"* ]]; }
+# The notices' texts, as AT-SPI shows them, their lines and blanks each one space: they match the pattern $1
+# and hold no $2.
+notices_say() {
+  NOTICES=$("${ATSPI[@]}" notices 2>/dev/null | tr -s "\n " "  ") || return 1
+  # shellcheck disable=SC2053 # $1 is a pattern
+  [[ "$NOTICES" == $1 ]] && { [ -z "$2" ] || [[ "$NOTICES" != *"$2"* ]]; }
+}
 
-# Runs one case $1: the program with the environment "${@:4}", expecting its window and $2 notices, which
-# say $3.
+# Runs one case $1: the program with the environment "${@:5}", expecting its window and $2 notices, which
+# match the pattern $3 and do not say $4.
 run_case() {
-  local name=$1 notices=$2 says=$3 pid main boxes
-  shift 3
+  local name=$1 notices=$2 says=$3 lacks=$4 pid main boxes
+  shift 4
   env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$@" "$PROGRAM" >"$WORK/$name.out" 2>&1 &
   pid=$!
   PIDS+=("$pid")
@@ -84,8 +89,8 @@ run_case() {
   [ "$main" = 1 ] || reasons+=" $main main windows on Wayland;"
   [ "$boxes" = "$notices" ] || reasons+=" $boxes notices, expected $notices;"
   NOTICES=""
-  [ "$notices" = 0 ] || wait_for 10 notices_say "$says" ||
-    reasons+=" the notice does not say \"$says\" (it says \"$NOTICES\");"
+  [ "$notices" = 0 ] || wait_for 10 notices_say "$says" "$lacks" ||
+    reasons+=" the notice is not \"$says\"${lacks:+ without \"$lacks\"} (it says \"$NOTICES\");"
   [ "$client_w" -gt 0 ] && [ "$surface_h" -ge $((client_h + TITLE_BAR_MIN)) ] && [ "$surface_w" -gt "$client_w" ] ||
     reasons+=" the window has no frame of its own (surface ${surface_w}x${surface_h}, client area ${client_w}x${client_h});"
   record "$name" "$reasons" "main windows: $main, notices: $boxes${NOTICES:+ (\"$NOTICES\")}, key device usable: $usable, surface ${surface_w}x${surface_h} around a client area of ${client_w}x${client_h}"
@@ -94,16 +99,29 @@ run_case() {
 
 usable=no
 expected=1
+# Where the key device opens, the program left to itself has a route: a forced route's notice says so.
+unforced_step=""
 if uinput_usable; then
   usable=yes
   expected=0
+  unforced_step="可以这样做： • 不设置 TIMEDKEY_KEY_ROUTE，重新启动本程序，让它自己选择送出按键的办法。 "
 fi
 
-# Each case records its own verdict: name, expected notices and what they say, the program's environment.
-# Unforced, the notice says that weston offers no way for keys.
-run_case wayland-session "$expected" "没有可用的虚拟键盘"
+# The key device's step fits its rule: to install it, or, where it is installed, to log in again.
+KEY_DEVICE_STEP="sudo apt install timedkey-keydevice"
+for folder in /etc/udev/rules.d /run/udev/rules.d /usr/local/lib/udev/rules.d /usr/lib/udev/rules.d \
+  /lib/udev/rules.d; do
+  [ -e "$folder/70-timedkey-uinput.rules" ] && KEY_DEVICE_STEP="注销并重新登录"
+done
+
+# Each case records its own verdict: name, expected notices, the pattern they match and what they must not
+# say, the program's environment. Unforced, the notice says first that no key goes out, then the key
+# device's step, then that weston offers no way for keys; weston is no GNOME: no step of GNOME's.
+run_case wayland-session "$expected" "按键将不会送出。 可以这样做： • *$KEY_DEVICE_STEP* 详情：桌面不提供虚拟键盘（zwp_virtual_keyboard_v1）；*" GNOME \
+  XDG_CURRENT_DESKTOP=weston
 # A forced route that cannot be opened (no X display here) gives the notice and no crash; the notice names
-# the forced route, which the unforced program does not, and the trace says which route was chosen.
-run_case forced-xtest-without-x 1 "TIMEDKEY_KEY_ROUTE=xtest，但没有 X 显示" TIMEDKEY_KEY_ROUTE=xtest TIMEDKEY_TRACE=1
+# the forced route, which the unforced program does not, and the trace says which route was chosen. It gives
+# the step that leaves the choice to the program only where that finds a route (the key device).
+run_case forced-xtest-without-x 1 "按键将不会送出。 ${unforced_step}详情：TIMEDKEY_KEY_ROUTE=xtest 只允许 X11 的 XTest，但没有 X 显示（DISPLAY 没有设置）。 " "" TIMEDKEY_KEY_ROUTE=xtest TIMEDKEY_TRACE=1
 check forced-xtest-trace grep -q '^timedkey: route chosen: none, with a notice to the user$' "$WORK/forced-xtest-without-x.out"
 finish

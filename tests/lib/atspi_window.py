@@ -8,6 +8,8 @@
 #   atspi_window.py fill NAME TEXT    sets the text of the object of that name, or of the edit field inside
 #                                     it (the key box's), as an on-screen keyboard or a dictation tool does
 #   atspi_window.py notices           the text of each notice the program shows, one a line
+#   atspi_window.py buttons           the names of the buttons of each message box (an error report or a
+#                                     notice) the program shows, one box a line
 # Runs on the system's python3, which has pyatspi (python3-pyatspi).
 import sys
 
@@ -78,6 +80,11 @@ def main():
         for notice in top_levels():
             if notice.getRoleName() == "alert":
                 print(" ".join(node.name for node in objects(notice) if node.getRoleName() == "label"))
+        return 0
+    if command == "buttons":
+        for box in top_levels():
+            if box.getRoleName() == "alert":
+                print(" ".join(node.name for node in objects(box) if node.getRoleName() == "push button"))
         return 0
     top = window()
     if top is None:

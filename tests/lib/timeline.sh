@@ -48,14 +48,14 @@
 # The tolerance and the bound depend on where the keys go; a case sets TIMELINE_KIND first (default native):
 #   native   Xvfb, sway, weston on this machine. The tick comes from a 1 s precise timer; the press reaches
 #            the receiver within 41 ms of its tick quiet and 49 ms busy through XTest, 131 ms busy through
-#            sway's virtual keyboard (README, Benchmark); on this machine shared with seven other builds
+#            sway's virtual keyboard (docs/benchmark.md); on this machine shared with seven other builds
 #            the cases here saw 10 to 24 ms (XTest, also under the soak's two busy loops), 16 to 23 ms
 #            (sway, read from foot's letters). 500 ms: under half a second, so that interval N still tells
 #            from N - 1 and N + 1 at the first tick at every interval.
 #   wine     the Windows program under Wine on Xvfb: Wine's timer and its XTest, like native plus Wine's
 #            message loop (10 to 12 ms seen here); 500 ms for the same reason.
 #   guest    the virtual machine, emulated (TCG): the uinput route reached its receiver up to 1738 ms late
-#            with two busy loops in the guest (README, Benchmark); the cases here saw 101 to 141 ms on Xorg
+#            with two busy loops in the guest (docs/benchmark.md); the cases here saw 101 to 141 ms on Xorg
 #            and 44 to 47 ms on sway, the machine loaded by other builds but not the guest. 2000 ms; the intervals there are 4 s or more, and each later tick
 #            adds a second between N and N + 1, so a wrong interval shows by the third press.
 #   desktop  GNOME's and KDE's portal in a Debian root (libei through the compositor, the application's

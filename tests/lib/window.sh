@@ -7,6 +7,7 @@
 #   fill_in_run WINDOW INTERVAL XDOTOOL-ARGS...      types a run into the Linux window, up to the start button
 #   fill_in_run_by WINDOW INTERVAL COMMAND...        the same, with a command of the caller's in the key box
 #   window_geometry, screen_size, take_screenshot, check_caption_and_size, check_frame   the window as shown
+#   check_icon WINDOW                                 its _NET_WM_ICON is the program's icon, every size
 #   check_key_box_rows RUN-AGAIN LAST                 the key box holds its 128 rows as shipped
 #   count_lines / more_lines / at_least_lines PATTERN N   lines of the receiver's LOG
 #   events_of / events_from LINE [EVENTS]             LOG's events from a line on ("press Z 52|release Z 52|")
@@ -129,6 +130,18 @@ check_frame() {
   for want in function:minimize function:maximize decoration:minimize decoration:maximize; do
     [[ " $allowed " != *" $want "* ]] || reasons+=" frame offers $want;"
   done
+}
+
+# Window $1 carries the program's icon in _NET_WM_ICON, as an X11 window manager reads it: the images of
+# res/icons/, each size, each pixel (tests/lib/net_wm_icon.py). Sets icon (what was seen) for the caller's
+# details.
+check_icon() {
+  if icon=$(python3 "$TESTS_LIB/net_wm_icon.py" "$1" res/icons); then
+    icon="icon $icon"
+  else
+    reasons+=" icon: $icon;"
+    icon="icon wrong"
+  fi
 }
 
 # The Wayland client of WAYLAND_DEBUG=client log $1 has the keyboard focus: its last keyboard enter or leave

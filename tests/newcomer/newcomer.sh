@@ -25,7 +25,7 @@ if [ ! -x "$RECEIVER" ]; then
   echo "newcomer: $RECEIVER is missing; build the linux preset first" >&2
   exit 2
 fi
-grep -qF "    $RUN_COMMAND" README.md || { echo "newcomer: the README no longer gives '$RUN_COMMAND'" >&2; exit 2; }
+grep -qxF "$RUN_COMMAND" README.md || { echo "newcomer: the README no longer gives '$RUN_COMMAND'" >&2; exit 2; }
 
 # --- Set-up: the test's display, and the checkout as the newcomer would clone it.
 WORK=$(mktemp -d /tmp/timedkey-newcomer.XXXXXX)

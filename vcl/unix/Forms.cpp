@@ -9,9 +9,13 @@
 
 QFont DesignFont(const FontDesign& design) {
     QFont font(ToQString(design.face));
-    // Chinese faces the system may not have; fontconfig fills in any CJK font that is installed.
-    font.setFamilies({ToQString(design.face), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
-                      QStringLiteral("Noto Sans CJK SC")});
+    // The design's face (宋体, also known as SimSun) is rarely there on Linux. Its Latin letters are
+    // fixed-pitch, and the key rows are padded with blanks to line up in it: the faces behind it are the
+    // fixed-pitch CJK ones of Debian's Chinese font packages, so the rows still line up. Where none is
+    // installed, fontconfig fills in any CJK face there is.
+    font.setFamilies({ToQString(design.face), QStringLiteral("SimSun"),
+                      QStringLiteral("WenQuanYi Micro Hei Mono"), QStringLiteral("Noto Sans Mono CJK SC"),
+                      QStringLiteral("WenQuanYi Zen Hei Mono")});
     font.setPixelSize(design.height);
     font.setUnderline(design.underline);
     return font;

@@ -4,6 +4,7 @@
 #include "../Platform.h"
 #include "Native.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
@@ -69,6 +71,20 @@ class SpinBox : public QAbstractSpinBox {
 
   private:
     TAdvSpinEdit& owner_;
+};
+
+// Its list opens at least as wide as its rows: Windows' list is as wide as the box, where the rows fit in the
+// design's face; in a face with wider letters Qt would cut them short in the middle, and rows cut at
+// different places no longer line up.
+class ComboBox : public QComboBox {
+  public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        QAbstractItemView& list = *view();
+        list.setMinimumWidth(list.sizeHintForColumn(0) + list.verticalScrollBar()->sizeHint().width() +
+                             2 * list.frameWidth());
+        QComboBox::showPopup();
+    }
 };
 
 QWidget* Parent(const TForm& form) {
@@ -143,7 +159,7 @@ QComboBox& Combo(const TControl::Native& native) {
 } // namespace
 
 TComboBox::TComboBox(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
-    auto* combo = new QComboBox(Parent(owner));
+    auto* combo = new ComboBox(Parent(owner));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(16);

@@ -1,10 +1,13 @@
 // Process entry on Linux: sets Qt up for the session, starts it, then the program.
 #include "../Entry.h"
 #include "compositor_globals.h"
+#include "program_icon.h"
 #include "window_frame.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QVersionNumber>
 
 #include <cstdio>
@@ -59,5 +62,14 @@ int main(int argc, char** argv) {
     }
     SetUpQtForTheSession();
     QApplication application(argc, argv);
+    // Every window of the program carries its icon, which X11 window managers show (Wayland's take it from
+    // the desktop file).
+    QApplication::setWindowIcon(ProgramIcon());
+    // Qt's own texts (the message boxes' buttons) in the user's language, as Windows gives them in its own. A
+    // language Qt has no texts for, or none installed (Debian's qt6-translations-l10n), keeps Qt's English.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     return ProgramMain();
 }

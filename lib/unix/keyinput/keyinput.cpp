@@ -22,25 +22,21 @@ std::string_view Environment(const char* name) {
 }
 
 KeyRouteFacts FactsAtStartup() {
-    KeyRouteFacts facts{SessionKindOf(Environment("WAYLAND_DISPLAY"), Environment("XDG_SESSION_TYPE")),
-                        VirtualKeyboardOffered(),
-                        UinputUsable(),
-                        PortalRouteBuilt(),
-                        0,
-                        PortalWithdrawn::No,
-                        !Environment("DISPLAY").empty(),
-                        ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
+    KeyRouteFacts facts{
+        .session = SessionKindOf(Environment("WAYLAND_DISPLAY"), Environment("XDG_SESSION_TYPE")),
+        .virtualKeyboardOffered = VirtualKeyboardOffered(),
+        .uinputUsable = UinputUsable(),
+        .portalBuilt = PortalRouteBuilt(),
+        .xDisplay = !Environment("DISPLAY").empty(),
+        .keyDeviceRule = KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled,
+        .gnomeOnXorg = GnomeDesktop(Environment("XDG_CURRENT_DESKTOP")) && GnomeXorgSessionInstalled(),
+        .forced = ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
     if (PortalWorthAsking(facts)) facts.portalVersion = PortalRemoteDesktopVersion();
     return facts;
 }
 
 KeyRouteMakers SystemMakers() {
-    return {NewVirtualKeyboardSender,
-            NewUinputSender,
-            NewPortalSender,
-            NewXTestSender,
-            [] { return KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled; },
-            AfterPortalLoopStep};
+    return {NewVirtualKeyboardSender, NewUinputSender, NewPortalSender, NewXTestSender, AfterPortalLoopStep};
 }
 
 // The routes of the program's key input while it lives: the presses and the runs' starts reach them.

@@ -14,6 +14,6 @@ void AfterPortalLoopStep(std::function<void()>) {
     throw KeyRouteError("this build has no portal route (it needs libei and libportal)");
 }
 
-std::unique_ptr<KeySender> NewPortalSender(PortalGaveWayCall) {
+std::unique_ptr<KeySender> NewPortalSender(SenderGaveWayCall) {
     throw KeyRouteError("this build has no portal route (it needs libei and libportal)");
 }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "key_sender.h"
-#include "route_choice.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +13,7 @@
 // the keyboard, presses fail. Should the user refuse (or the session fail before it hands over a keyboard),
 // or the desktop end the session after, `gaveWay` is called from the event loop with which of the two and
 // why, after which the sender is not used again; it may go once the call has returned.
-std::unique_ptr<KeySender> NewPortalSender(PortalGaveWayCall gaveWay);
+std::unique_ptr<KeySender> NewPortalSender(SenderGaveWayCall gaveWay);
 
 // Runs `task` at a later step of the event loop that drives the portal's parts (GLib's default context, which
 // the toolkit runs): where the portal's sender may go once it has given way.

@@ -17,7 +17,7 @@ namespace {
 // each, sent together, so none is held in between.
 class PortalSender : public KeySender {
   public:
-    explicit PortalSender(PortalGaveWayCall gaveWay)
+    explicit PortalSender(SenderGaveWayCall gaveWay)
         : gaveWay_(std::move(gaveWay)),
           session_(std::make_unique<PortalSession>([this](int fd) { Connect(fd); },
                                                    [this](const std::string& reason) { GiveWay(reason); })) {}
@@ -48,7 +48,7 @@ class PortalSender : public KeySender {
     // keyboard was ended by the desktop, not refused.
     void GiveWay(const std::string& reason) {
         if (std::exchange(gaveWayTold_, true)) return;
-        how_ = keyboard_ ? PortalWithdrawn::Ended : PortalWithdrawn::Refused;
+        how_ = keyboard_ ? SenderWithdrawal::Ended : SenderWithdrawal::Refused;
         reason_ = reason;
         tell_.Set(g_idle_add(TellGaveWay, this));
     }
@@ -62,13 +62,13 @@ class PortalSender : public KeySender {
         return G_SOURCE_REMOVE;
     }
 
-    PortalGaveWayCall gaveWay_;
+    SenderGaveWayCall gaveWay_;
     std::unique_ptr<PortalSession> session_;
     // After the session, so that it goes first.
     std::unique_ptr<EisKeyboard> keyboard_;
     LoopSource tell_;
     bool gaveWayTold_ = false;
-    PortalWithdrawn how_ = PortalWithdrawn::Refused;
+    SenderWithdrawal how_ = SenderWithdrawal::Refused;
     std::string reason_;
 };
 
@@ -85,6 +85,6 @@ void AfterPortalLoopStep(std::function<void()> task) {
         posted, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-std::unique_ptr<KeySender> NewPortalSender(PortalGaveWayCall gaveWay) {
+std::unique_ptr<KeySender> NewPortalSender(SenderGaveWayCall gaveWay) {
     return std::make_unique<PortalSender>(std::move(gaveWay));
 }

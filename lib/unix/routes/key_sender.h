@@ -5,6 +5,8 @@
 #include "key_route_error.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 class KeySender {
   public:
@@ -15,3 +17,10 @@ class KeySender {
     // kernel's event code). Raises KeyRouteError where the key cannot be sent.
     virtual uint16_t Send(uint8_t virtualKey, bool down) = 0;
 };
+
+// How a desktop took back a sender it had to grant (the portal's): the user refused, or it never came to
+// hand over keys; or the desktop ended what it had granted.
+enum class SenderWithdrawal { Refused, Ended };
+
+// What such a sender calls, from the event loop, once the desktop has taken it back: how, and why.
+using SenderGaveWayCall = std::function<void(SenderWithdrawal how, const std::string& reason)>;

@@ -1,7 +1,6 @@
 // The way synthesised keys leave the program where a desktop offers more than one, decided once at start-up.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,9 +19,6 @@ enum class SessionKind { X11, Wayland };
 // program starts again; a session the desktop ended (the screen locked, the user stopped the sharing) is
 // asked for again at the next run's start.
 enum class PortalWithdrawn { No, Refused, Ended };
-
-// What the portal's sender calls, from the event loop, once the desktop has withdrawn it: how, and why.
-using PortalGaveWayCall = std::function<void(PortalWithdrawn how, const std::string& reason)>;
 
 // What the user is told once at start-up when keys cannot reach every program.
 enum class KeyNotice {
@@ -45,16 +41,23 @@ enum class KeyNotice {
     RouteNotSetUp,
 };
 
-// What start-up finds out about the desktop, the kernel's key device and the user's wishes.
+// How the key device's udev rule stands: installed with the program (its package), or not yet, as for a
+// program run from its build.
+enum class KeyDeviceRule { NotInstalled, Installed };
+
+// What start-up finds out about the desktop, the kernel's key device and the user's wishes; nothing, where
+// not said.
 struct KeyRouteFacts {
-    SessionKind session;
-    bool virtualKeyboardOffered;     // the Wayland compositor offers zwp_virtual_keyboard_v1 on a seat
-    bool uinputUsable;               // the key device opens for writing
-    bool portalBuilt;                // this build has the portal route (it needs libei and libportal)
-    unsigned portalVersion;          // the desktop portal's RemoteDesktop version offering keyboards; 0: none
-    PortalWithdrawn portalWithdrawn; // learnt while running
-    bool xDisplay;                   // an X display is named (the X server, or XWayland on Wayland)
-    std::optional<KeyRoute> forced;  // a route the user asked for by name
+    SessionKind session = SessionKind::X11;
+    bool virtualKeyboardOffered = false; // the Wayland compositor offers zwp_virtual_keyboard_v1 on a seat
+    bool uinputUsable = false;           // the key device opens for writing
+    bool portalBuilt = false;            // this build has the portal route (it needs libei and libportal)
+    unsigned portalVersion = 0; // the desktop portal's RemoteDesktop version offering keyboards; 0: none
+    PortalWithdrawn portalWithdrawn = PortalWithdrawn::No; // learnt while running
+    bool xDisplay = false; // an X display is named (the X server, or XWayland on Wayland)
+    KeyDeviceRule keyDeviceRule = KeyDeviceRule::NotInstalled;
+    bool gnomeOnXorg = false;            // the desktop is GNOME, and its login screen offers "GNOME on Xorg"
+    std::optional<KeyRoute> forced = {}; // a route the user asked for by name
 };
 
 // The portal's first version that hands over a libei connection (ConnectToEIS).
@@ -79,6 +82,10 @@ KeyRouteFacts WithoutRoute(KeyRouteFacts facts, KeyRoute route);
 // The session kind from the environment's WAYLAND_DISPLAY and XDG_SESSION_TYPE (empty when unset).
 SessionKind SessionKindOf(std::string_view waylandDisplay, std::string_view sessionType);
 
+// Whether XDG_CURRENT_DESKTOP, a list split by ':', names GNOME (as "ubuntu:GNOME" and GNOME Classic's
+// "GNOME-Classic:GNOME" do).
+bool GnomeDesktop(std::string_view currentDesktop);
+
 // The route named by TIMEDKEY_KEY_ROUTE ("virtual-keyboard", "uinput", "portal" or "xtest"); anything else
 // asks for none in particular.
 std::optional<KeyRoute> ForcedKeyRoute(std::string_view name);
@@ -89,13 +96,7 @@ std::string DescribeKeyRouteFacts(const KeyRouteFacts& facts);
 // The route's name, as TIMEDKEY_KEY_ROUTE names it ("none" for KeyRoute::None).
 std::string_view KeyRouteName(KeyRoute route);
 
-// How the key device's udev rule stands: installed with the program (its package, or cmake --install), or not
-// yet, as for a program run from its build.
-enum class KeyDeviceRule { Installed, NotInstalled };
-
-// Whether this build has the portal route: where it has, a notice blames only the desktop for its absence.
-enum class PortalInBuild { Yes, No };
-
-// The notice's text, in the language of the window; empty for KeyNotice::None. Where the key device would
-// help, it ends with the step that allows it, which depends on whether its rule is already installed.
-std::u16string KeyNoticeText(KeyNotice notice, KeyDeviceRule rule, PortalInBuild portal);
+// The notice's text, in the language of the window; empty for KeyNotice::None. It says first what becomes of
+// the keys, then what the user can do that these facts leave open, then why; `found` holds the facts as
+// start-up found them, with the portal's withdrawal since.
+std::u16string KeyNoticeText(KeyNotice notice, const KeyRouteFacts& found);

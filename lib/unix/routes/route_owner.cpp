@@ -27,7 +27,7 @@ std::string NoKeysBecause(const std::string& failure) {
 } // namespace
 
 KeyRoutes::KeyRoutes(const KeyRouteFacts& facts, KeyRouteMakers makers)
-    : makers_(std::move(makers)), facts_(facts) {
+    : makers_(std::move(makers)), found_(facts), facts_(facts) {
     Trace("found: " + DescribeKeyRouteFacts(facts));
     Choose(facts);
 }
@@ -51,8 +51,9 @@ uint16_t KeyRoutes::Send(uint8_t virtualKey, bool down) {
 }
 
 std::u16string KeyRoutes::Notice() const {
-    std::u16string text = KeyNoticeText(choice_.notice, makers_.keyDeviceRule(),
-                                        facts_.portalBuilt ? PortalInBuild::Yes : PortalInBuild::No);
+    KeyRouteFacts found = found_;
+    found.portalWithdrawn = facts_.portalWithdrawn;
+    std::u16string text = KeyNoticeText(choice_.notice, found);
     if (!text.empty() && !failure_.empty()) text += u"\n\n原因：" + FromUtf8(failure_);
     return text;
 }
@@ -112,7 +113,7 @@ std::unique_ptr<KeySender> KeyRoutes::Make(KeyRoute route) {
     case KeyRoute::Portal:
         // The sender goes with this object, and its calls with it.
         return makers_.portal(
-            [this](PortalWithdrawn how, const std::string& reason) { PortalGaveWay(how, reason); });
+            [this](SenderWithdrawal how, const std::string& reason) { PortalGaveWay(how, reason); });
     case KeyRoute::XTest:
         return makers_.xtest();
     case KeyRoute::None:
@@ -123,14 +124,15 @@ std::unique_ptr<KeySender> KeyRoutes::Make(KeyRoute route) {
 
 // The desktop said no, or ended the session: the next route, and the notice that says so, once. The portal's
 // sender is inside its own call here: it goes at the event loop's next step.
-void KeyRoutes::PortalGaveWay(PortalWithdrawn how, const std::string& reason) {
+void KeyRoutes::PortalGaveWay(SenderWithdrawal how, const std::string& reason) {
     withdrawn_ = std::move(sender_);
     makers_.later([self = std::weak_ptr<KeyRoutes*>(self_)] {
         if (const auto routes = self.lock(); routes && *routes) (*routes)->withdrawn_.reset();
     });
-    Failed(KeyRoute::Portal, how == PortalWithdrawn::Ended ? "ended" : "refused", reason);
+    const bool ended = how == SenderWithdrawal::Ended;
+    Failed(KeyRoute::Portal, ended ? "ended" : "refused", reason);
     KeyRouteFacts without = facts_;
-    without.portalWithdrawn = how;
+    without.portalWithdrawn = ended ? PortalWithdrawn::Ended : PortalWithdrawn::Refused;
     Choose(without);
     TellLater();
 }

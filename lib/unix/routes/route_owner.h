@@ -10,15 +10,13 @@
 #include <memory>
 #include <string>
 
-// How each route's sender is made, each raising KeyRouteError where its route cannot be set up, and how the
-// key device's rule stands when a notice is told. The portal's sender is handed what to call, from the event
-// loop, once the desktop has withdrawn it, with how and why.
+// How each route's sender is made, each raising KeyRouteError where its route cannot be set up. The portal's
+// sender is handed what to call, from the event loop, once the desktop has withdrawn it, with how and why.
 struct KeyRouteMakers {
     std::function<std::unique_ptr<KeySender>()> virtualKeyboard;
     std::function<std::unique_ptr<KeySender>()> uinput;
-    std::function<std::unique_ptr<KeySender>(PortalGaveWayCall gaveWay)> portal;
+    std::function<std::unique_ptr<KeySender>(SenderGaveWayCall gaveWay)> portal;
     std::function<std::unique_ptr<KeySender>()> xtest;
-    std::function<KeyDeviceRule()> keyDeviceRule;
     // Runs a task one step of the event loop later: a withdrawn portal's sender goes then, not inside its
     // own call.
     std::function<void(std::function<void()> task)> later;
@@ -55,13 +53,16 @@ class KeyRoutes {
   private:
     void Choose(KeyRouteFacts facts);
     std::unique_ptr<KeySender> Make(KeyRoute route);
-    void PortalGaveWay(PortalWithdrawn how, const std::string& reason);
+    void PortalGaveWay(SenderWithdrawal how, const std::string& reason);
     void Failed(KeyRoute route, const char* how, const std::string& reason);
     void TraceChoice() const;
     void TellLater() const;
 
     KeyRouteMakers makers_;
     std::function<void(const std::u16string&)> laterNotice_;
+    // As start-up found them: what the notices tell of, and advise on.
+    const KeyRouteFacts found_;
+    // As the last choice took them: without the routes that did not work.
     KeyRouteFacts facts_;
     KeyRouteChoice choice_{};
     // Why the routes tried since the last choice began are not in use: each could not be set up, or was

@@ -10,3 +10,7 @@ bool UinputUsable();
 
 // Whether the udev rule that allows the key device to the seat's user is installed (keydevice_rule.cpp).
 bool KeyDeviceRuleInstalled();
+
+// Whether GNOME's X11 session ("GNOME on Xorg") is installed for the login screen to offer
+// (login_sessions.cpp).
+bool GnomeXorgSessionInstalled();

@@ -14,6 +14,7 @@ constexpr auto Uinput = KeyRoute::Uinput;
 constexpr auto Portal = KeyRoute::Portal;
 
 constexpr auto No = PortalWithdrawn::No;
+constexpr auto NotInstalled = KeyDeviceRule::NotInstalled;
 
 // The portal as start-up finds it: this build's, the desktop's RemoteDesktop version, a refusal or end since.
 struct PortalFacts {
@@ -40,8 +41,16 @@ struct ChoiceCase {
 };
 
 KeyRouteFacts Facts(const ChoiceCase& c) {
-    return {c.session,        c.virtualKeyboardOffered, c.uinputUsable, c.portal.built,
-            c.portal.version, c.portal.withdrawn,       c.xDisplay,     c.forced};
+    return {c.session,
+            c.virtualKeyboardOffered,
+            c.uinputUsable,
+            c.portal.built,
+            c.portal.version,
+            c.portal.withdrawn,
+            c.xDisplay,
+            NotInstalled,
+            false,
+            c.forced};
 }
 
 TEST(KeyRoute, ChoiceTable) {
@@ -100,7 +109,7 @@ TEST(KeyRoute, ChoiceTable) {
 // A route whose sender cannot be made after all, or whose desktop withdrew it, gives way to the next one in
 // the order, down to none; a forced one to none with its notice.
 TEST(KeyRoute, ARouteThatFailsGivesWayToTheNext) {
-    KeyRouteFacts facts{Wayland, true, true, true, 2, No, true, {}};
+    KeyRouteFacts facts{Wayland, true, true, true, 2, No, true, NotInstalled, false, {}};
     const KeyRouteChoice expected[] = {{Virtual, KeyNotice::None},
                                        {Uinput, KeyNotice::None},
                                        {Portal, KeyNotice::None},
@@ -112,7 +121,7 @@ TEST(KeyRoute, ARouteThatFailsGivesWayToTheNext) {
         EXPECT_EQ(choice, next) << int(next.route);
         facts = WithoutRoute(facts, choice.route);
     }
-    const KeyRouteFacts forced{Wayland, true, true, true, 2, No, true, Virtual};
+    const KeyRouteFacts forced{Wayland, true, true, true, 2, No, true, NotInstalled, false, Virtual};
     EXPECT_EQ(ChooseKeyRoute(WithoutRoute(forced, Virtual)),
               (KeyRouteChoice{KeyRoute::None, KeyNotice::ForcedVirtualKeyboardUnavailable}));
 }
@@ -120,20 +129,20 @@ TEST(KeyRoute, ARouteThatFailsGivesWayToTheNext) {
 // The portal is asked (over the session bus, which may start it) only where its answer can matter.
 TEST(KeyRoute, ThePortalIsAskedOnlyWhereItCouldBeChosen) {
     const std::pair<KeyRouteFacts, bool> cases[] = {
-        {{Wayland, false, false, true, 0, No, true, {}}, true},
-        {{Wayland, true, false, true, 0, No, true, {}}, false},
-        {{Wayland, false, true, true, 0, No, true, {}}, false},
-        {{X11, false, false, true, 0, No, true, {}}, false},
-        {{Wayland, false, false, false, 0, No, true, {}}, false},
-        {{X11, true, true, true, 0, No, true, Portal}, true},
-        {{Wayland, false, false, true, 0, No, true, XTest}, false},
+        {{Wayland, false, false, true, 0, No, true, NotInstalled, false, {}}, true},
+        {{Wayland, true, false, true, 0, No, true, NotInstalled, false, {}}, false},
+        {{Wayland, false, true, true, 0, No, true, NotInstalled, false, {}}, false},
+        {{X11, false, false, true, 0, No, true, NotInstalled, false, {}}, false},
+        {{Wayland, false, false, false, 0, No, true, NotInstalled, false, {}}, false},
+        {{X11, true, true, true, 0, No, true, NotInstalled, false, Portal}, true},
+        {{Wayland, false, false, true, 0, No, true, NotInstalled, false, XTest}, false},
     };
     for (const auto& [facts, asked] : cases)
         EXPECT_EQ(PortalWorthAsking(facts), asked)
             << int(facts.session) << facts.virtualKeyboardOffered << facts.uinputUsable << facts.portalBuilt;
 }
 
-TEST(KeyRoute, SessionKindAndForcedRouteFromTheEnvironment) {
+TEST(KeyRoute, SessionKindDesktopAndForcedRouteFromTheEnvironment) {
     EXPECT_EQ(SessionKindOf("wayland-0", ""), Wayland);
     EXPECT_EQ(SessionKindOf("", "wayland"), Wayland);
     EXPECT_EQ(SessionKindOf("", "x11"), X11);
@@ -144,70 +153,13 @@ TEST(KeyRoute, SessionKindAndForcedRouteFromTheEnvironment) {
     EXPECT_EQ(ForcedKeyRoute("portal"), Portal);
     for (std::string_view other : {"", "auto", "UINPUT", "uinput ", "virtual_keyboard", "none"})
         EXPECT_EQ(ForcedKeyRoute(other), std::nullopt) << other;
-}
-
-TEST(KeyRoute, EveryNoticeHasAChineseTextAndThoseAboutTheDeviceGiveTheStepThatFitsTheInstall) {
-    for (const KeyDeviceRule rule : {KeyDeviceRule::Installed, KeyDeviceRule::NotInstalled})
-        EXPECT_TRUE(KeyNoticeText(KeyNotice::None, rule, PortalInBuild::Yes).empty());
-    const std::pair<KeyNotice, bool> notices[] = {{KeyNotice::X11ProgramsOnly, true},
-                                                  {KeyNotice::NoKeys, true},
-                                                  {KeyNotice::ForcedVirtualKeyboardUnavailable, false},
-                                                  {KeyNotice::ForcedUinputUnavailable, true},
-                                                  {KeyNotice::ForcedXTestUnavailable, false},
-                                                  {KeyNotice::ForcedPortalUnavailable, false},
-                                                  {KeyNotice::PortalRefusedX11ProgramsOnly, true},
-                                                  {KeyNotice::PortalRefusedNoKeys, true},
-                                                  {KeyNotice::ForcedPortalRefused, false},
-                                                  {KeyNotice::PortalEndedX11ProgramsOnly, false},
-                                                  {KeyNotice::PortalEndedNoKeys, false},
-                                                  {KeyNotice::ForcedPortalEnded, false}};
-    for (const auto& [notice, aboutDevice] : notices) {
-        const std::u16string built = KeyNoticeText(notice, KeyDeviceRule::NotInstalled, PortalInBuild::No);
-        const std::u16string packaged = KeyNoticeText(notice, KeyDeviceRule::Installed, PortalInBuild::Yes);
-        for (const std::u16string& text : {built, packaged}) {
-            EXPECT_NE(text.find(u"按键"), std::u16string::npos) << int(notice);
-            EXPECT_EQ(text.find(u"70-timedkey-uinput.rules") != std::u16string::npos, aboutDevice)
-                << int(notice);
-            EXPECT_EQ(text.find(u"注销并重新登录") != std::u16string::npos, aboutDevice) << int(notice);
-        }
-        // Only a program whose rule is not installed yet is told what installs it: the key device's package,
-        // or from a build, the command.
-        for (std::u16string_view step :
-             {u"timedkey-keydevice", u"cmake --install build/linux --component keydevice"})
-            EXPECT_EQ(built.find(step) != std::u16string::npos, aboutDevice) << int(notice);
-        EXPECT_EQ(packaged.find(u"cmake --install"), std::u16string::npos) << int(notice);
-    }
-    EXPECT_NE(KeyNoticeText(KeyNotice::X11ProgramsOnly, KeyDeviceRule::NotInstalled, PortalInBuild::Yes)
-                  .find(u"X11"),
-              std::u16string::npos);
-    // Where the desktop's ways are missing, only a build without the portal route points to the build that
-    // has it: with the route built, it is the desktop that lacks the portal.
-    for (const KeyNotice notice : {KeyNotice::X11ProgramsOnly, KeyNotice::NoKeys}) {
-        for (const PortalInBuild portal : {PortalInBuild::Yes, PortalInBuild::No}) {
-            const std::u16string text = KeyNoticeText(notice, KeyDeviceRule::NotInstalled, portal);
-            EXPECT_NE(text.find(u"远程桌面门户（RemoteDesktop"), std::u16string::npos) << int(notice);
-            EXPECT_EQ(text.find(u"需要 Debian 13 版本的本程序") != std::u16string::npos,
-                      portal == PortalInBuild::No)
-                << int(notice);
-        }
-    }
-    // After a refusal the user learns that it was the portal, and that it asks again at the next start; after
-    // the desktop ended the session, that it asks again at the next click on the start button.
-    constexpr std::u16string_view refused = u"没有允许本程序发送按键；下次启动本程序时桌面会再次询问";
-    constexpr std::u16string_view ended = u"结束了远程桌面门户（RemoteDesktop）的会话";
-    const std::pair<KeyNotice, std::u16string_view> portalGone[] = {
-        {KeyNotice::PortalRefusedX11ProgramsOnly, refused},
-        {KeyNotice::PortalRefusedNoKeys, refused},
-        {KeyNotice::ForcedPortalRefused, refused},
-        {KeyNotice::PortalEndedX11ProgramsOnly, ended},
-        {KeyNotice::PortalEndedNoKeys, ended},
-        {KeyNotice::ForcedPortalEnded, ended}};
-    for (const auto& [notice, why] : portalGone) {
-        const std::u16string text = KeyNoticeText(notice, KeyDeviceRule::NotInstalled, PortalInBuild::Yes);
-        EXPECT_NE(text.find(why), std::u16string::npos) << int(notice);
-        EXPECT_EQ(text.find(u"下次点击“开始执行”时会再次询问桌面") != std::u16string::npos, why == ended)
-            << int(notice);
-    }
+    const std::pair<std::string_view, bool> desktops[] = {
+        {"GNOME", true},   {"ubuntu:GNOME", true}, {"GNOME-Classic:GNOME", true}, {"GNOME:", true},
+        {"", false},       {"KDE", false},         {"GNOME-Flashback", false},    {"gnome", false},
+        {"XGNOME", false}, {"sway:GNOMEX", false},
+    };
+    for (const auto& [currentDesktop, gnome] : desktops)
+        EXPECT_EQ(GnomeDesktop(currentDesktop), gnome) << currentDesktop;
 }
 
 } // namespace
