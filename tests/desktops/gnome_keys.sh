@@ -620,10 +620,11 @@ refusal() {
 }
 windows_titled_at_least() { [ "$(windows_titled "$1" "$2")" -ge "$3" ]; }
 
-# The notices' words as the user sees them, read over AT-SPI: what each says comes next. A refusal stands
-# until the program starts again; a session the desktop ended is asked for again at the next start click.
-REFUSED_WORDS="下次启动本程序时桌面会再次询问"
-ENDED_WORDS='下次点击“开始执行”时会再次询问桌面'
+# The notices' words as the user sees them, read over AT-SPI: the step each offers says what comes next. A
+# refusal stands until the program starts again; a session the desktop ended is asked for again at the next
+# start click.
+REFUSED_WORDS="重新启动本程序，在桌面询问时允许它控制输入设备。"
+ENDED_WORDS='点击“开始执行”（正在运行时，先点击“停止执行”）：本程序会再次向桌面请求。'
 # Seconds in which a dialog the program asked for would show.
 DIALOG_SHOWS=5
 ATSPI_IN_ROOT=/usr/local/lib/timedkey-tests/atspi_window.py
