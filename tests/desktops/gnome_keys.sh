@@ -572,7 +572,7 @@ desktop_ends_session() {
     [ "$notices" -eq 1 ] || reasons+=" $notices notices;"
   fi
   [ "$(dialogs)" -eq "$dialogs_before" ] || reasons+=" the portal's dialog showed;"
-  record "$DESKTOP"-ended-session-asked-again-at-next-start "$reasons" "notices: ${notices:-0}: $NOTICE; after the new start: $seen"
+  record "$DESKTOP"-ended-session-asked-again-at-next-start "$reasons" "notices: ${notices:-0}: ${NOTICE:-}; after the new start: $seen"
   [ -z "$reasons" ] || dump_logs
   stop_pids "$PROGRAM_KEEPER"
 }
@@ -614,7 +614,7 @@ refusal() {
     seen=$(windows_titled "$PROGRAM_DEBUG" "$BOX_TITLE")
     [ "$seen" -eq 1 ] || reasons+=" $seen notices;"
   fi
-  record "$DESKTOP"-refusal-one-notice-no-keys-no-question-at-the-next-start "$reasons" "notices: ${seen:-0}: $NOTICE"
+  record "$DESKTOP"-refusal-one-notice-no-keys-no-question-at-the-next-start "$reasons" "notices: ${seen:-0}: ${NOTICE:-}"
   [ -z "$reasons" ] || dump_logs
   stop_pids "$PROGRAM_KEEPER" "$APP_PID"
 }
