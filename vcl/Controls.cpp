@@ -1,8 +1,8 @@
 // The platform-independent behaviour of the components: event delivery and the spin edit's value rule.
 #include "AdvSpin.h"
+#include "Dispatch.h"
 #include "ExtCtrls.h"
-#include "Forms.h"
-#include "Platform.h"
+#include "SkinPainting.h"
 #include "StdCtrls.h"
 #include "SysUtils.h"
 #include "WinSkinData.h"
@@ -10,7 +10,7 @@
 #include <string>
 
 void TLabel::Click() {
-    if (OnClick) Application->DispatchEvent(OnClick, this);
+    if (OnClick) DispatchEvent(OnClick, this);
 }
 
 std::u16string LabelledName(const std::vector<const TLabel*>& labels) {
@@ -23,11 +23,11 @@ std::u16string LabelledName(const std::vector<const TLabel*>& labels) {
 }
 
 void TButton::Click() {
-    if (OnClick) Application->DispatchEvent(OnClick, this);
+    if (OnClick) DispatchEvent(OnClick, this);
 }
 
 void TTimer::Timer() {
-    if (OnTimer) Application->DispatchEvent(OnTimer, this);
+    if (OnTimer) DispatchEvent(OnTimer, this);
 }
 
 int32_t TAdvSpinEdit::Value() const {

@@ -2,6 +2,7 @@
 #include "Forms.h"
 
 #include "AdvSpin.h"
+#include "Dispatch.h"
 #include "ExtCtrls.h"
 #include "Platform.h"
 #include "StdCtrls.h"
@@ -33,11 +34,15 @@ TApplication* Application = nullptr;
 
 ApplicationOwner::ApplicationOwner() : application_(std::make_unique<TApplication>()) {
     Application = application_.get();
+    Dispatcher = [application = Application](const TNotifyEvent& handler, TObject* sender) {
+        application->DispatchEvent(handler, sender);
+    };
 }
 
 // The forms go first: their windows' last events (WM_DESTROY on Windows) still ask Application.
 ApplicationOwner::~ApplicationOwner() {
     application_->DestroyForms();
+    Dispatcher = nullptr;
     Application = nullptr;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "SkinPainting.h"
 
 #include <memory>
 #include <string_view>
@@ -14,11 +15,6 @@ class TLabel;
 // Tells assistive technology what the control is for: name, from its labels (in the form's order), and the
 // labels themselves where the platform relates a label to its control.
 void NameByLabels(TControl& control, const std::vector<const TLabel*>& labels, std::u16string_view name);
-
-struct Skin;
-
-// Draws the form and each of its controls whose tag is not disableTag with the skin's colours.
-void ApplySkin(TForm& form, const Skin& skin, int disableTag);
 
 // Delivers events until the main form is closed.
 void RunMessageLoop(TForm& mainForm);

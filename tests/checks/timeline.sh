@@ -45,4 +45,20 @@ for row in "${cases[@]}"; do
     pass "$name" "$verdict"
   fi
 done
+
+# A Wayland client's wire (WAYLAND_DEBUG) read as the timeline: a key event stamped five seconds ago, in
+# libwayland's 32-bit microsecond count and in newer libwayland's UTC time of day, comes back at that moment.
+moment=$(($(now_ms) - 5000))
+stamps=(
+  "$(awk -v ms="$moment" 'BEGIN { us = (ms * 1000) % 4294967296; printf "[%7u.%03u]", int(us / 1000), us % 1000 }')"
+  "[$(date -u -d "@$((moment / 1000))" +%H:%M:%S).$(printf '%03d' $((moment % 1000)))000] {Default Queue}"
+)
+for stamp in "${stamps[@]}"; do
+  read -r at word key _ <<<"$(echo "$stamp wl_keyboard#28.key(12, 345, 44, 1)" | wayland_key_timeline)"
+  if [ "$word $key" = "down Z" ] && awk -v at="$at" -v ms="$moment" 'BEGIN { exit !(at - ms < 1 && ms - at < 1) }'; then
+    pass "the wire's stamp $stamp" "read as $at for $moment"
+  else
+    fail "the wire's stamp $stamp" "read as \"$at $word $key\", not $moment down Z"
+  fi
+done
 finish

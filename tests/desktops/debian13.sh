@@ -34,14 +34,21 @@ TESTING_GNOME_PACKAGES=(
   "${GNOME_DESKTOP_PACKAGES[@]}" libqt6widgets6 qt6-wayland qt6-qpa-plugins libei1 libportal1 libxtst6
   libxkbcommon-x11-0
 )
-# KWin with its plugins (kwin-common: the EIS and screencast ones), the portal and its KDE backend, PipeWire
-# (the backend wants KWin's screencast protocol, which needs it), plasma-workspace and Kirigami (the
-# backend's remote-desktop dialog is QML from both), Konsole, KWrite, Chromium and SDL's key checker to press
-# into, Qt's Wayland platform for the receiver, xdotool for the form and a face for its labels.
+# What both KDE roots hold: KWin with its plugins (kwin-common: the EIS and screencast ones), the portal and
+# its KDE backend, PipeWire (the backend wants KWin's screencast protocol, which needs it), Kirigami (the
+# backend's dialogs), Konsole, KWrite, Chromium and SDL's key checker to press into, Qt's Wayland platform for
+# the receiver, xdotool for the form, a face for its labels, and AT-SPI, over which the notices are read.
+KDE_COMMON_PACKAGES=(kwin-wayland kwin-common xdg-desktop-portal xdg-desktop-portal-kde pipewire dbus-user-session
+  qml6-module-org-kde-kirigami konsole kwrite chromium libsdl2-tests
+  libglib2.0-bin libgl1-mesa-dri libegl-mesa0 qt6-wayland qt6-qpa-plugins xdotool fonts-wqy-microhei
+  at-spi2-core python3-pyatspi)
+# Plasma 6.3 of Debian 13: its backend's remote-desktop dialog is QML from plasma-workspace.
 # shellcheck disable=SC2034 # read by kde_keys.sh and cache_roots.sh
-KDE_PACKAGES=(kwin-wayland kwin-common xdg-desktop-portal xdg-desktop-portal-kde pipewire dbus-user-session
-  plasma-workspace qml6-module-org-kde-kirigami konsole kwrite chromium libsdl2-tests
-  libglib2.0-bin libgl1-mesa-dri libegl-mesa0 qt6-wayland qt6-qpa-plugins xdotool fonts-wqy-microhei)
+KDE_PACKAGES=("${KDE_COMMON_PACKAGES[@]}" plasma-workspace)
+# Plasma 6.7 of Debian testing, whose backend draws its own dialog, with the Debian 13 package's libraries
+# (met by testing's newer versions, so that apt installs the package with no lists).
+# shellcheck disable=SC2034 # read by kde_keys.sh and cache_roots.sh
+KDE_TESTING_PACKAGES=("${KDE_COMMON_PACKAGES[@]}" libqt6widgets6 libei1 libportal1 libxtst6 libxkbcommon-x11-0)
 # The wlroots compositors people run, labwc (Raspberry Pi OS's desktop) and cage (kiosks), and what they
 # point the program at: Chromium and Firefox ESR reloading a page (python3 serves it), SDL's key checker; the
 # program's own libraries, wtype to fill in its form and switch windows, grim for the pictures. Mir's demo

@@ -3,6 +3,13 @@
 #   start_accessibility_bus            starts the accessibility bus on it; fails with a reason in REASON
 #   ATSPI                              the reader: "${ATSPI[@]}" COMMAND (see atspi_window.py); programs
 #                                      started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 show on it
+#   stand_in_opener DIR SECONDS        writes DIR/xdg-open, a website opener that notes each argument as a
+#                                      line of the file OPENED; while the file OPENER_BUSY exists it blocks for
+#                                      SECONDS, as an opener does that waits for the browser it started, and
+#                                      writes its processes to OPENER_BUSY.began as it begins, and
+#                                      OPENER_BUSY.ended at its end (both names set by the caller)
+#   blocking_opener_began SECONDS      waits up to SECONDS until the blocking opener began; its processes
+#                                      are added to PIDS, so that the test's end stops them
 # shellcheck shell=bash disable=SC2034 # ATSPI and REASON are read by the scripts that source this
 
 in_own_session_bus() {
@@ -27,4 +34,27 @@ start_accessibility_bus() {
   wait_for 10 accessibility_bus_up && return 0
   REASON="at-spi-bus-launcher did not answer within 10 s"
   return 1
+}
+
+stand_in_opener() {
+  mkdir -p "$1"
+  cat >"$1/xdg-open" <<EOF
+#!/bin/sh
+for argument in "\$@"; do printf '%s\n' "\$argument" >>"$OPENED"; done
+if [ -e "$OPENER_BUSY" ]; then
+  sleep $2 &
+  printf '%s %s\n' "\$\$" "\$!" >"$OPENER_BUSY.began"
+  wait
+  : >"$OPENER_BUSY.ended"
+fi
+EOF
+  chmod +x "$1/xdg-open"
+}
+
+opener_began() { [ -s "$OPENER_BUSY.began" ]; }
+blocking_opener_began() {
+  local processes
+  wait_for "$1" opener_began || return 1
+  read -r -a processes <"$OPENER_BUSY.began"
+  PIDS+=("${processes[@]}")
 }

@@ -2,9 +2,13 @@
 #   atspi_window.py found             succeeds once the program's window is on the AT-SPI bus
 #   atspi_window.py tree              the window's tree, one object a line (the key box's rows counted)
 #   atspi_window.py controls          "role|name|labelled-by names|action names" for each object
+#   atspi_window.py whole             the program's whole tree, the key box's rows too: "depth|role|name|
+#                                     action names|states" for each object, where the states are those a
+#                                     user meets (focusable, editable); depth 0 are its windows
 #   atspi_window.py focused           "role|name" of the outermost object with the keyboard focus (the key
 #                                     box's edit field has it too)
 #   atspi_window.py act NAME ACTION   does the action of the object of that name
+#   atspi_window.py text NAME         the text of the object of that name (the interval's spin button)
 #   atspi_window.py fill NAME TEXT    sets the text of the object of that name, or of the edit field inside
 #                                     it (the key box's), as an on-screen keyboard or a dictation tool does
 #   atspi_window.py notices           the text of each notice the program shows, one a line
@@ -46,6 +50,19 @@ def labelled_by(node):
             for relation in node.getRelationSet()
             if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
             for i in range(relation.getNTargets())]
+
+
+# States that tell what a user can do with an object; the rest (showing, visible) follow the scrolling.
+USER_STATES = [(pyatspi.STATE_FOCUSABLE, "focusable"), (pyatspi.STATE_EDITABLE, "editable")]
+
+
+def whole(node, depth=0):
+    states = node.getState()
+    yield "|".join([str(depth), node.getRoleName(), node.name, ",".join(action_names(node)),
+                    ",".join(name for state, name in USER_STATES if states.contains(state))])
+    for child in node:
+        if child is not None:
+            yield from whole(child, depth + 1)
 
 
 def edit_field(node):
@@ -96,6 +113,9 @@ def main():
             if node.getRoleName() != "list item":
                 print("|".join([node.getRoleName(), node.name, ",".join(labelled_by(node)),
                                 ",".join(action_names(node))]))
+    elif command == "whole":
+        for node in top_levels():
+            print("\n".join(whole(node)))
     elif command == "focused":
         for node in objects(top):
             if node.getState().contains(pyatspi.STATE_FOCUSED):
@@ -105,6 +125,13 @@ def main():
         for node in objects(top):
             if node.name == sys.argv[2] and sys.argv[3] in action_names(node):
                 return 0 if node.queryAction().doAction(action_names(node).index(sys.argv[3])) else 1
+        return 1
+    elif command == "text":
+        for node in objects(top):
+            if node.name == sys.argv[2]:
+                text = node.queryText()
+                print(text.getText(0, text.characterCount))
+                return 0
         return 1
     elif command == "fill":
         for node in objects(top):

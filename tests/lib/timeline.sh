@@ -196,7 +196,9 @@ stamp_checkkeys() {
 # libwayland stamps each message it prints with CLOCK_REALTIME in microseconds, kept in 32 bits and shown as
 # milliseconds ("[%7u.%03u]", src/connection.c, wl_closure_print): the stamp wraps every 2^32 us (71.6 min),
 # so each is read as the latest epoch moment with its remainder up to now, the client's messages being
-# recent. The kernel's key codes (linux/input-event-codes.h) of the keys the cases press and type.
+# recent. Newer libwayland (Debian testing's) shows the time of day instead ("[HH:MM:SS.uuuuuu]", the
+# client's time zone, UTC in the tests' roots), which wraps every day and is read the same way. The kernel's
+# key codes (linux/input-event-codes.h) of the keys the cases press and type.
 wayland_key_timeline() {
   awk -v now="$(now_ms)" '
     BEGIN {
@@ -210,8 +212,10 @@ wayland_key_timeline() {
     {
       split(substr($0, RSTART, RLENGTH), arg, /[(), ]+/)
       stamp = $0; sub(/^\[ */, "", stamp); sub(/\].*/, "", stamp)
-      back = (now - stamp) - wrap * int((now - stamp) / wrap)
-      if (back < 0) back += wrap
+      period = wrap
+      if (split(stamp, clock, ":") == 3) { stamp = clock[1] * 3600000 + clock[2] * 60000 + clock[3] * 1000; period = 86400000 }
+      back = (now - stamp) - period * int((now - stamp) / period)
+      if (back < 0) back += period
       code = arg[4] + 0
       printf "%.3f %s %s code %d\n", now - back, arg[5] == 1 ? "down" : "up", code in name ? name[code] : "code" code, code
     }'

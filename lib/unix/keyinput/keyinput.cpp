@@ -7,6 +7,7 @@
 #include "portal_route.h"
 #include "route_probes.h"
 #include "trace.h"
+#include "xtest_prompt.h"
 
 #include <cstdlib>
 #include <exception>
@@ -31,7 +32,11 @@ KeyRouteFacts FactsAtStartup() {
         .keyDeviceRule = KeyDeviceRuleInstalled() ? KeyDeviceRule::Installed : KeyDeviceRule::NotInstalled,
         .gnomeOnXorg = GnomeDesktop(Environment("XDG_CURRENT_DESKTOP")) && GnomeXorgSessionInstalled(),
         .forced = ForcedKeyRoute(Environment("TIMEDKEY_KEY_ROUTE"))};
-    if (PortalWorthAsking(facts)) facts.portalVersion = PortalRemoteDesktopVersion();
+    if (PortalWorthAsking(facts)) {
+        facts.portalVersion = PortalRemoteDesktopVersion();
+        // What is left should the desktop withdraw the portal.
+        if (facts.portalVersion != 0 && facts.xDisplay) facts.xtestAsksUser = XTestAsksUser();
+    }
     return facts;
 }
 

@@ -19,6 +19,7 @@ std::string RegistrationTrace(bool succeeded, std::string_view errorName, std::s
 
 // Registers the program on the session bus connection that the portal's parts share (GLib's, which
 // libportal uses too), before anything asks the portal for anything: a later registration is refused, and
-// the registration holds for that connection alone, and a second one is refused. Fails never: the trace
-// tells what became of it.
-void RegisterWithPortal();
+// the registration holds for that connection alone, which is therefore kept open while the process lives;
+// a second registration is refused. Fails never: the trace tells what became of it. False where the portal
+// did not answer within its bound (or there is no session bus), which then is not asked anything more.
+bool RegisterWithPortal();

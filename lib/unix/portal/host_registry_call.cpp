@@ -18,13 +18,16 @@ constexpr int kRegisterMs = 5000;
 
 } // namespace
 
-void RegisterWithPortal() {
+bool RegisterWithPortal() {
     GError* error = nullptr;
-    const GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    // Held while the process lives: GLib keeps its shared connection only while something holds it, and the
+    // registration goes with the connection. libportal, asking for the shared connection later, gets this
+    // one.
+    static const GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!bus) {
         Trace(RegistrationTrace(false, "", std::string("no session bus: ") + (error ? error->message : "")));
         g_clear_error(&error);
-        return;
+        return false;
     }
     const std::string appId(kAppId);
     GVariant* reply =
@@ -34,11 +37,13 @@ void RegisterWithPortal() {
     if (reply) {
         g_variant_unref(reply);
         Trace(RegistrationTrace(true, "", ""));
-        return;
+        return true;
     }
+    const bool answered = !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
     gchar* name = g_dbus_error_get_remote_error(error);
     g_dbus_error_strip_remote_error(error);
     Trace(RegistrationTrace(false, name ? name : "", error->message));
     g_free(name);
     g_clear_error(&error);
+    return answered;
 }

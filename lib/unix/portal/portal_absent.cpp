@@ -1,5 +1,6 @@
 // The portal route where this build lacks libei or libportal: never offered, never made.
 #include "portal_route.h"
+#include "xtest_prompt.h"
 
 bool PortalRouteBuilt() {
     return false;
@@ -7,6 +8,11 @@ bool PortalRouteBuilt() {
 
 unsigned PortalRemoteDesktopVersion() {
     return 0;
+}
+
+// Without the portal nothing is withdrawn, and XTest is the way it always was.
+bool XTestAsksUser() {
+    return false;
 }
 
 // Never asked for: without the portal's sender, nothing gives way.

@@ -36,8 +36,12 @@ unsigned PortalRemoteDesktopVersion() {
     GError* error = nullptr;
     const GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!bus) return NoPortal("no session bus", error);
-    // The first question to the portal on this connection, which the RemoteDesktop session uses too.
-    RegisterWithPortal();
+    // The first question to the portal on this connection, which the RemoteDesktop session uses too; a portal
+    // that leaves it unanswered is not asked again, so that start-up waits for it once.
+    if (!RegisterWithPortal()) {
+        Trace("portal not offered: the desktop portal does not answer");
+        return 0;
+    }
     GVariant* reply =
         g_dbus_connection_call_sync(bus.get(), kPortalName, kPortalPath, "org.freedesktop.DBus.Properties",
                                     "GetAll", g_variant_new("(s)", kRemoteDesktop), G_VARIANT_TYPE("(a{sv})"),

@@ -168,7 +168,11 @@ std::u16string Details(const NoticeText& entry, const KeyRouteFacts& found) {
         if (!found.virtualKeyboardOffered) add(kVirtualKeyboardMissing);
         if (!found.uinputUsable) add(KeyDeviceClosed(found));
         add(PortalMissing(found));
-        if (!found.xDisplay) add(u"没有 X 显示（XWayland）");
+        if (!found.xDisplay)
+            add(u"没有 X 显示（XWayland）");
+        else if (found.xtestAsksUser && found.portalWithdrawn != PortalWithdrawn::No)
+            add(u"KWin 会在 X11 程序的按键送出前另外询问是否允许（拒绝后每个按键都会再问），所以本程序不再经 "
+                u"XWayland 送出按键");
         break;
     case Why::VirtualKeyboard:
         add(found.virtualKeyboardOffered ? u"桌面的虚拟键盘（zwp_virtual_keyboard_v1）无法建立"

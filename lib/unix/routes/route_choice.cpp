@@ -70,7 +70,9 @@ KeyRouteChoice ChooseKeyRoute(const KeyRouteFacts& facts) {
     if (facts.virtualKeyboardOffered) return {KeyRoute::VirtualKeyboard, KeyNotice::None};
     if (facts.uinputUsable) return {KeyRoute::Uinput, KeyNotice::None};
     if (PortalOffered(facts)) return {KeyRoute::Portal, KeyNotice::None};
-    if (facts.xDisplay)
+    // Where the compositor asks before XTest keys, a desktop that has withdrawn the portal is not asked
+    // again that way: a user who refused would be asked at every key, and keys go nowhere until answered.
+    if (facts.xDisplay && (facts.portalWithdrawn == PortalWithdrawn::No || !facts.xtestAsksUser))
         return {KeyRoute::XTest,
                 AfterPortal(facts, KeyNotice::X11ProgramsOnly, KeyNotice::PortalRefusedX11ProgramsOnly,
                             KeyNotice::PortalEndedX11ProgramsOnly)};

@@ -58,6 +58,7 @@ struct KeyRouteFacts {
     KeyDeviceRule keyDeviceRule = KeyDeviceRule::NotInstalled;
     bool gnomeOnXorg = false;            // the desktop is GNOME, and its login screen offers "GNOME on Xorg"
     std::optional<KeyRoute> forced = {}; // a route the user asked for by name
+    bool xtestAsksUser = false; // the compositor asks the user before XTest keys (KWin 6.7 and later)
 };
 
 // The portal's first version that hands over a libei connection (ConnectToEIS).

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 constexpr auto X11 = SessionKind::X11;
@@ -124,6 +126,23 @@ TEST(KeyRoute, ARouteThatFailsGivesWayToTheNext) {
     const KeyRouteFacts forced{Wayland, true, true, true, 2, No, true, NotInstalled, false, Virtual};
     EXPECT_EQ(ChooseKeyRoute(WithoutRoute(forced, Virtual)),
               (KeyRouteChoice{KeyRoute::None, KeyNotice::ForcedVirtualKeyboardUnavailable}));
+}
+
+// Where the compositor asks before XTest keys (KWin 6.7 and later), a portal the desktop withdrew leaves no
+// XTest behind it: the user would be asked again, at every key. Without the portal, XTest is still the way.
+TEST(KeyRoute, NoXTestAfterTheDesktopWithdrewThePortalWhereXTestAsks) {
+    const std::tuple<PortalWithdrawn, unsigned, bool, KeyRouteChoice> cases[] = {
+        {PortalWithdrawn::Refused, 2, true, {KeyRoute::None, KeyNotice::PortalRefusedNoKeys}},
+        {PortalWithdrawn::Ended, 2, true, {KeyRoute::None, KeyNotice::PortalEndedNoKeys}},
+        {PortalWithdrawn::Refused, 2, false, {XTest, KeyNotice::PortalRefusedX11ProgramsOnly}},
+        {No, 1, true, {XTest, KeyNotice::X11ProgramsOnly}},
+        {No, 2, true, {Portal, KeyNotice::None}},
+    };
+    for (const auto& [withdrawn, version, asks, expected] : cases) {
+        KeyRouteFacts facts{Wayland, false, false, true, version, withdrawn, true, {}};
+        facts.xtestAsksUser = asks;
+        EXPECT_EQ(ChooseKeyRoute(facts), expected) << int(withdrawn) << " " << version << " " << asks;
+    }
 }
 
 // The portal is asked (over the session bus, which may start it) only where its answer can matter.

@@ -389,6 +389,9 @@ constexpr std::u16string_view kNoPortal = u"桌面不提供远程桌面门户（
 constexpr std::u16string_view kRefused = u"桌面的远程桌面门户（RemoteDesktop）没有允许本程序发送按键";
 constexpr std::u16string_view kEnded = u"桌面结束了远程桌面门户（RemoteDesktop）的会话（例如锁屏时）";
 constexpr std::u16string_view kNoX = u"没有 X 显示（XWayland）";
+constexpr std::u16string_view kKwinAsks =
+    u"KWin 会在 X11 程序的按键送出前另外询问是否允许（拒绝后每个按键都会再问），所以本程序不再经 XWayland "
+    u"送出按键";
 constexpr std::u16string_view kForcedPortal = u"TIMEDKEY_KEY_ROUTE=portal 只允许远程桌面门户，但";
 constexpr std::u16string_view kAnd = u"；";
 constexpr std::u16string_view kEnd = u"。";
@@ -511,6 +514,28 @@ TEST(KeyRoutes, TheWholeNoticeForEachSetOfFacts) {
          Ended,
          Whole({kUntilStart, kX11Only, kSteps, kStartAgain, kDetails, kNoVirtualKeyboard, kAnd, kRuleNotYet,
                 kAnd, kEnded, kEnd, kByTheDesktop})},
+        // KWin 6.7 asks before an X11 program's XTest keys, and again at every key once denied: after the
+        // portal, XTest is not tried.
+        {"KDE 6.7, the portal refused",
+         {.session = Wayland,
+          .portalBuilt = true,
+          .portalVersion = 2,
+          .xDisplay = true,
+          .xtestAsksUser = true},
+         "",
+         Refused,
+         Whole({kNoKeys, kSteps, kAllowAtStart, kInstall, kDetails, kNoVirtualKeyboard, kAnd, kNoRule, kAnd,
+                kRefused, kAnd, kKwinAsks, kEnd, kByTheDesktop})},
+        {"KDE 6.7, the portal's session ended",
+         {.session = Wayland,
+          .portalBuilt = true,
+          .portalVersion = 2,
+          .xDisplay = true,
+          .xtestAsksUser = true},
+         "",
+         Ended,
+         Whole({kUntilStart, kNoKeys, kSteps, kStartAgain, kDetails, kNoVirtualKeyboard, kAnd, kNoRule, kAnd,
+                kEnded, kAnd, kKwinAsks, kEnd, kByTheDesktop})},
         {"a portal that cannot be set up",
          {.session = Wayland, .portalBuilt = true, .portalVersion = 2, .keyDeviceRule = Installed},
          "P",

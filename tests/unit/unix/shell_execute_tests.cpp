@@ -11,6 +11,7 @@
 
 #include <cerrno>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,11 +105,19 @@ TEST_F(ShellExecute, ReportsAnOpenerThatFails) {
 }
 
 // An opener that keeps running (one that keeps a browser in the foreground) counts as accepted once its
-// patience is over, and is left to the system: no child of the program's remains, waiting or waited on.
+// patience is over, and is left to the system: the caller is back within the bound while the opener still
+// runs, and no child of the program's remains, waiting or waited on.
 TEST_F(ShellExecute, LeavesAnOpenerStillBusyToTheSystem) {
+    // The go-between's patience, 2 s, and 1 s more for a loaded machine to start and end it; the busy opener
+    // runs far longer than that.
+    constexpr auto kBound = std::chrono::milliseconds(3000);
     // Its output let go, so that the test's runner need not wait for it.
-    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nexec sleep 3 </dev/null >/dev/null 2>&1\n";
+    std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nexec sleep 10 </dev/null >/dev/null 2>&1\n";
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_GT(Open("https://example.com"), 32);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took, kBound) << "ShellExecuteW took " << took.count() << " ms";
     int status = 0;
     EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
