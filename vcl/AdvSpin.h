@@ -7,7 +7,7 @@
 
 class TAdvSpinEdit : public TControl {
   public:
-    TAdvSpinEdit(TForm& owner, const ComponentDesign& design);
+    TAdvSpinEdit(TCustomForm& owner, const ComponentDesign& design);
     std::u16string Text() const;
     void SetText(std::u16string_view text);
     // The trimmed text as an integer: 0 when empty, MinValue when not a valid integer. No range clamping.

@@ -8,6 +8,7 @@
 #include "WinSkinData.h"
 
 #include <string>
+#include <vector>
 
 void TLabel::Click() {
     if (OnClick) DispatchEvent(OnClick, this);
@@ -48,8 +49,14 @@ void TAdvSpinEdit::Step(int32_t delta) {
 }
 
 // Created after the controls it restyles, as the form lists it after them.
-TSkinData::TSkinData(TForm& owner, const ComponentDesign& design)
+TSkinData::TSkinData(TCustomForm& owner, const ComponentDesign& design)
     : TComponent(owner, design), active_(design.enabled), disableTag_(design.disableTag),
       skin_(ParseSkin(design.data)) {
-    if (active_ && skin_) ApplySkin(owner, *skin_, disableTag_);
+    if (!active_ || !skin_) return;
+    std::vector<SkinnedControl> controls;
+    for (const auto& component : owner.Components())
+        if (auto* control = dynamic_cast<TControl*>(component.get());
+            control && control->Tag() != disableTag_)
+            controls.push_back({control->Kind(), control->native()});
+    ApplySkin(owner.native(), *skin_, controls);
 }

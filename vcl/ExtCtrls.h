@@ -5,7 +5,7 @@
 
 class TTimer : public TComponent {
   public:
-    TTimer(TForm& owner, const ComponentDesign& design);
+    TTimer(TCustomForm& owner, const ComponentDesign& design);
     ~TTimer() override;
     bool Enabled() const { return enabled_; }
     // Enabling starts events every Interval ms, the first one Interval ms after the call.

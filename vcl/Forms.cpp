@@ -4,6 +4,7 @@
 #include "AdvSpin.h"
 #include "Dispatch.h"
 #include "ExtCtrls.h"
+#include "LabelledBy.h"
 #include "Platform.h"
 #include "StdCtrls.h"
 #include "WinSkinData.h"
@@ -46,7 +47,7 @@ ApplicationOwner::~ApplicationOwner() {
     Application = nullptr;
 }
 
-TForm::TForm(const FormDesign& design) : design_(design), native_(NewNativeForm(*this)) {
+TForm::TForm(const FormDesign& design) : TCustomForm(design), design_(design) {
     for (const ComponentDesign& component : design.components)
         components_.push_back(NewComponent(*this, component));
     NameControlsByLabels();

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-class TForm : public TObject {
+class TForm : public TCustomForm {
   public:
     explicit TForm(const FormDesign& design);
     ~TForm() override;
@@ -22,21 +22,12 @@ class TForm : public TObject {
         return dynamic_cast<T*>(FindComponent(name));
     }
     const FormDesign& Design() const { return design_; }
-    const std::vector<std::unique_ptr<TComponent>>& Components() const { return components_; }
     void Show();
     void Close();
-    struct Native;
-    struct NativeDeleter {
-        void operator()(Native* native) const;
-    };
-    using NativePtr = std::unique_ptr<Native, NativeDeleter>;
-    Native& native() const { return *native_; }
 
   private:
     void NameControlsByLabels();
     const FormDesign& design_;
-    NativePtr native_;
-    std::vector<std::unique_ptr<TComponent>> components_;
 };
 
 class TApplication {

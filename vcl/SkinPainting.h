@@ -1,8 +1,17 @@
-// What the skin component asks of each platform's part: to draw a form with a skin.
+// What the skin component asks of each platform's part: to draw a form and its controls with a skin.
 #pragma once
 
-class TForm;
+#include "Classes.h"
+
+#include <span>
+
 struct Skin;
 
-// Draws the form and each of its controls whose tag is not disableTag with the skin's colours.
-void ApplySkin(TForm& form, const Skin& skin, int disableTag);
+// A control as the painting needs it: what kind it is and its native window, not the control itself.
+struct SkinnedControl {
+    ComponentKind kind;
+    TControl::Native& native;
+};
+
+// Draws the form and each of the controls given with the skin's colours.
+void ApplySkin(TCustomForm::Native& form, const Skin& skin, std::span<const SkinnedControl> controls);

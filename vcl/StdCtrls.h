@@ -8,7 +8,7 @@
 
 class TLabel : public TControl {
   public:
-    TLabel(TForm& owner, const ComponentDesign& design);
+    TLabel(TCustomForm& owner, const ComponentDesign& design);
     std::u16string Caption() const;
     TNotifyEvent OnClick;
     void Click();
@@ -23,7 +23,7 @@ std::u16string LabelledName(const std::vector<const TLabel*>& labels);
 
 class TButton : public TControl {
   public:
-    TButton(TForm& owner, const ComponentDesign& design);
+    TButton(TCustomForm& owner, const ComponentDesign& design);
     std::u16string Caption() const;
     void SetCaption(std::u16string_view caption);
     TNotifyEvent OnClick;
@@ -32,7 +32,7 @@ class TButton : public TControl {
 
 class TComboBox : public TControl {
   public:
-    TComboBox(TForm& owner, const ComponentDesign& design);
+    TComboBox(TCustomForm& owner, const ComponentDesign& design);
     std::u16string Text() const; // what the edit field shows
     void SetText(std::u16string_view text);
     void AddItem(std::u16string_view row); // appends at the end of the list

@@ -8,7 +8,7 @@
 
 class TSkinData : public TComponent {
   public:
-    TSkinData(TForm& owner, const ComponentDesign& design);
+    TSkinData(TCustomForm& owner, const ComponentDesign& design);
     bool Active() const { return active_; }
     // A control whose tag equals DisableTag is left unskinned.
     int DisableTag() const { return disableTag_; }

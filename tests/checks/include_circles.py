@@ -6,9 +6,10 @@ import sys
 from pathlib import Path
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-# At the start of a line, so that calls and comments inside bodies do not count.
-MEMBER = re.compile(r"^[A-Za-z_][^;/(]*?\b(\w+)::~?\w+\s*\(", re.M)
-CLASS = re.compile(r"^\s*(?:class|struct)\s+(\w+)\b[^;]*\{", re.M)
+# At the start of a line, so that calls and comments inside bodies do not count; with the whole qualifier, so
+# that constructors count and a nested class (TControl::Native) is a class of its own.
+MEMBER = re.compile(r"^(?:[A-Za-z_][^;/(=]*?[\s*&])?((?:\w+::)*\w+)::~?\w+\s*\(", re.M)
+CLASS = re.compile(r"^\s*(?:class|struct)\s+((?:\w+::)*\w+)\b[^;]*\{", re.M)
 FUNCTION = re.compile(r"^[A-Za-z_][\w:<>,*& ]*?\b(\w+)\s*\([^;]*\)\s*(?:const\s*)?;", re.M)
 VARIABLE = re.compile(r"^extern\s+[^;(]*?\b(\w+)\s*;", re.M)
 DEFINITION = r"^[A-Za-z_][^;(]*?(?<!::)\b{}\b\s*(?:\([^;]*\)\s*(?:const\s*)?\{{|[;={{])"
@@ -45,7 +46,7 @@ def main(folders):
 
     edges = {}
     for source in sources:
-        for header in reach(source):
+        for header in sorted(reach(source)):
             # Files that implement the same header between them (its portable and platform parts) do
             # not depend on each other through it.
             if source in owners.get(header, ()):

@@ -1,9 +1,14 @@
 // The timer on Qt: a precise timer, which schedules each event on the grid of the first rather than after the
 // last.
 #include "../ExtCtrls.h"
-#include "Native.h"
 
-TTimer::TTimer(TForm& owner, const ComponentDesign& design)
+#include <QTimer>
+
+struct TTimer::Native {
+    QTimer timer;
+};
+
+TTimer::TTimer(TCustomForm& owner, const ComponentDesign& design)
     : TComponent(owner, design), interval_(design.interval > 0 ? design.interval : 1000),
       native_(std::make_unique<Native>()) {
     native_->timer.setTimerType(Qt::PreciseTimer);

@@ -1,4 +1,5 @@
 // Forms, the message loop and the error box on Qt.
+#include "../Forms.h"
 #include "../Platform.h"
 #include "Native.h"
 
@@ -21,24 +22,19 @@ QFont DesignFont(const FontDesign& design) {
     return font;
 }
 
-void TForm::NativeDeleter::operator()(Native* native) const {
-    delete native;
-}
-
-TForm::NativePtr NewNativeForm(TForm& form) {
-    TForm::NativePtr native(new TForm::Native());
-    const FormDesign& design = form.Design();
+TCustomForm::TCustomForm(const FormDesign& design) : native_(std::make_unique<Native>()) {
     // A sizeable frame with the system menu and close button only.
-    native->window =
+    native_->window =
         std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    QWidget& window = *native->window;
+    QWidget& window = *native_->window;
     window.setObjectName(QString::fromUtf8(design.name.data(), static_cast<qsizetype>(design.name.size())));
     window.setWindowTitle(ToQString(design.caption));
     window.setFont(DesignFont(design.font));
     window.resize(design.clientWidth, design.clientHeight);
-    return native;
 }
+
+TCustomForm::~TCustomForm() = default;
 
 TForm::~TForm() {
     components_.clear();

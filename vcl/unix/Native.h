@@ -2,12 +2,9 @@
 #pragma once
 
 #include "../Classes.h"
-#include "../ExtCtrls.h"
-#include "../Forms.h"
 
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -16,12 +13,8 @@ struct TControl::Native {
     QPointer<QWidget> widget;
 };
 
-struct TForm::Native {
+struct TCustomForm::Native {
     std::unique_ptr<QWidget> window;
-};
-
-struct TTimer::Native {
-    QTimer timer;
 };
 
 inline QString ToQString(std::u16string_view text) {

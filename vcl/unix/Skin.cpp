@@ -1,8 +1,6 @@
 // Skins on Qt: the form's palette and a style sheet on each skinned control.
 #include "../Skin.h"
-#include "../AdvSpin.h"
-#include "../Platform.h"
-#include "../StdCtrls.h"
+#include "../SkinPainting.h"
 #include "Native.h"
 
 #include <QPalette>
@@ -47,22 +45,21 @@ QString SpinSheet(const Skin& skin) {
 
 } // namespace
 
-void ApplySkin(TForm& form, const Skin& skin, int disableTag) {
-    QWidget& window = *form.native().window;
+void ApplySkin(TCustomForm::Native& form, const Skin& skin, std::span<const SkinnedControl> controls) {
+    QWidget& window = *form.window;
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, QColor::fromRgb(skin.face));
     palette.setColor(QPalette::WindowText, QColor::fromRgb(skin.text));
     window.setPalette(palette);
     window.setAutoFillBackground(true);
-    for (const auto& component : form.Components()) {
-        auto* control = dynamic_cast<TControl*>(component.get());
-        if (!control || control->Tag() == disableTag || !control->native().widget) continue;
-        QWidget& widget = *control->native().widget;
-        if (dynamic_cast<TButton*>(control))
+    for (const SkinnedControl& control : controls) {
+        if (!control.native.widget) continue;
+        QWidget& widget = *control.native.widget;
+        if (control.kind == ComponentKind::Button)
             widget.setStyleSheet(ButtonSheet(skin));
-        else if (dynamic_cast<TComboBox*>(control))
+        else if (control.kind == ComponentKind::ComboBox)
             widget.setStyleSheet(EditSheet(skin, "QComboBox"));
-        else if (dynamic_cast<TAdvSpinEdit*>(control))
+        else if (control.kind == ComponentKind::SpinEdit)
             widget.setStyleSheet(SpinSheet(skin));
         widget.setProperty("skinned", true);
     }

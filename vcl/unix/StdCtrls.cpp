@@ -1,7 +1,7 @@
 // Labels, buttons, drop-down boxes and the spin edit on Qt.
 #include "../StdCtrls.h"
 #include "../AdvSpin.h"
-#include "../Platform.h"
+#include "../LabelledBy.h"
 #include "Native.h"
 
 #include <QAbstractItemView>
@@ -87,7 +87,7 @@ class ComboBox : public QComboBox {
     }
 };
 
-QWidget* Parent(const TForm& form) {
+QWidget* Parent(const TCustomForm& form) {
     return form.native().window.get();
 }
 
@@ -100,14 +100,14 @@ void Place(QWidget& widget, const ComponentDesign& design) {
 
 } // namespace
 
-TControl::TControl(TForm& owner, const ComponentDesign& design)
+TControl::TControl(TCustomForm& owner, const ComponentDesign& design)
     : TComponent(owner, design), native_(std::make_unique<Native>()) {}
 
 TControl::~TControl() {
     delete native_->widget.data();
 }
 
-TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+TLabel::TLabel(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     // The hand cursor marks the label as a link, for assistive technology as for the eye.
     static const bool linksAccessible = (QAccessible::installFactory(LinkAccessibleFor), true);
     (void)linksAccessible;
@@ -137,7 +137,7 @@ void NameByLabels(TControl& control, const std::vector<const TLabel*>& labels, s
     widget->setAccessibleName(ToQString(name));
 }
 
-TButton::TButton(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+TButton::TButton(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     auto* button = new QPushButton(ToQString(design.text), Parent(owner));
     Place(*button, design);
     QObject::connect(button, &QPushButton::clicked, [this] { Click(); });
@@ -158,7 +158,7 @@ QComboBox& Combo(const TControl::Native& native) {
 }
 } // namespace
 
-TComboBox::TComboBox(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+TComboBox::TComboBox(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     auto* combo = new ComboBox(Parent(owner));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -193,7 +193,7 @@ void TComboBox::SetItemIndex(int index) {
     Combo(*native_).setCurrentIndex(index);
 }
 
-TAdvSpinEdit::TAdvSpinEdit(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+TAdvSpinEdit::TAdvSpinEdit(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     auto* spin = new SpinBox(*this, Parent(owner));
     Place(*spin, design);
     spin->edit()->setText(ToQString(design.text));

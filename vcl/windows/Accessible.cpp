@@ -1,6 +1,7 @@
 // The accessible object of a control whose standard one says too little: a name given by its labels, or the
 // role and action of a link.
-#include "Native.h"
+#include "Accessible.h"
+#include "Win32Basics.h"
 
 #include <commctrl.h>
 #include <oleacc.h>
@@ -170,8 +171,6 @@ LRESULT CALLBACK AnswerObjectRequests(HWND window, UINT message, WPARAM wParam, 
 
 } // namespace
 
-void OverrideAccessible(TControl::Native& native, AccessibleOverride what) {
-    native.accessible = std::make_unique<AccessibleOverride>(std::move(what));
-    SetWindowSubclass(native.window.get(), AnswerObjectRequests, 0,
-                      reinterpret_cast<DWORD_PTR>(native.accessible.get()));
+void OverrideAccessible(HWND window, const AccessibleOverride& what) {
+    SetWindowSubclass(window, AnswerObjectRequests, 0, reinterpret_cast<DWORD_PTR>(&what));
 }

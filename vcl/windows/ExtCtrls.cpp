@@ -2,6 +2,14 @@
 #include "../ExtCtrls.h"
 #include "Native.h"
 
+// Handles one WM_TIMER of the timer: aims at the next point of its grid, then delivers the event.
+void DeliverTimerEvent(TTimer& timer);
+
+struct TTimer::Native {
+    HWND window = nullptr; // the owner form's window, which receives WM_TIMER
+    LONGLONG next = 0;     // due time of the next event, in performance-counter ticks
+};
+
 namespace {
 
 LONGLONG Now() {
@@ -29,11 +37,11 @@ void Arm(const TTimer* timer, const TTimer::Native& native) {
 
 } // namespace
 
-TTimer::TTimer(TForm& owner, const ComponentDesign& design)
+TTimer::TTimer(TCustomForm& owner, const ComponentDesign& design)
     : TComponent(owner, design), interval_(design.interval > 0 ? design.interval : 1000),
       native_(std::make_unique<Native>()) {
     native_->window = owner.native().window.get();
-    owner.native().timers[IdOf(this)] = this;
+    owner.native().timers[IdOf(this)] = [this] { DeliverTimerEvent(*this); };
     SetEnabled(design.enabled);
 }
 

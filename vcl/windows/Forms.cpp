@@ -1,6 +1,10 @@
 // Forms, the message loop and the error box on Win32.
+#include "../Forms.h"
 #include "../Platform.h"
+#include "ButtonPainting.h"
+#include "Fonts.h"
 #include "Native.h"
+#include "Scaling.h"
 
 #include <commctrl.h>
 
@@ -24,7 +28,7 @@ void FocusControl(HWND form, HWND control) {
 // A move to a monitor of another scale: the fonts and the controls' places follow the new dpi, as they
 // were set for the dpi the form started at, and the window takes the rectangle the system suggests.
 void RescaleForm(TForm& form, int dpi, const RECT& suggested) {
-    TForm::Native& native = form.native();
+    TCustomForm::Native& native = form.native();
     native.dpi = dpi;
     // Deleted only once every control has taken the new font.
     const FontHandle previous = std::exchange(native.font, NewFont(form.Design().font, dpi));
@@ -36,7 +40,8 @@ void RescaleForm(TForm& form, int dpi, const RECT& suggested) {
 }
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* form =
+        static_cast<TForm*>(reinterpret_cast<TCustomForm*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
     switch (message) {
     case WM_COMMAND:
         if (auto* control = lParam ? ControlOf(reinterpret_cast<HWND>(lParam)) : nullptr;
@@ -97,7 +102,8 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_TIMER:
         if (form) {
             const auto& timers = form->native().timers;
-            if (auto it = timers.find(wParam); it != timers.end()) DeliverTimerEvent(*it->second);
+            // A copy, as the event may take its own timer away.
+            if (auto it = timers.find(wParam); it != timers.end()) std::function<void()>(it->second)();
         }
         return 0;
     case WM_ACTIVATE:
@@ -151,69 +157,20 @@ constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKF
 
 } // namespace
 
-std::u16string WindowText(HWND window) {
-    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return std::u16string(text.begin(), text.end());
-}
-
-namespace {
-
-int CALLBACK NoteFontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
-}
-
-bool FontInstalled(const std::wstring& face) {
-    LOGFONTW wanted{};
-    wanted.lfCharSet = DEFAULT_CHARSET;
-    wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    const HDC screen = GetDC(nullptr);
-    bool found = false;
-    EnumFontFamiliesExW(screen, &wanted, NoteFontFound, reinterpret_cast<LPARAM>(&found), 0);
-    ReleaseDC(nullptr, screen);
-    return found;
-}
-
-// The design's face where the system has it, else the first Chinese face it has (Wine, for one, ships no
-// 宋体), so that no character is drawn as a box.
-std::wstring AvailableFace(std::u16string_view design) {
-    const std::wstring wanted = WideString(design);
-    if (FontInstalled(wanted)) return wanted;
-    for (const wchar_t* face : {L"SimSun", L"NSimSun", L"Microsoft YaHei", L"WenQuanYi Micro Hei",
-                                L"WenQuanYi Zen Hei", L"Noto Sans CJK SC", L"Droid Sans Fallback"})
-        if (FontInstalled(face)) return face;
-    return wanted;
-}
-
-} // namespace
-
-FontHandle NewFont(const FontDesign& design, int dpi) {
-    const std::wstring face = AvailableFace(design.face);
-    return FontHandle(CreateFontW(
-        -MulDiv(design.height, dpi, 96), 0, 0, 0, FW_NORMAL, FALSE, design.underline, FALSE, DEFAULT_CHARSET,
-        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
-}
-
-void TForm::NativeDeleter::operator()(Native* native) const {
-    delete native;
-}
-
-TForm::NativePtr NewNativeForm(TForm& form) {
+TCustomForm::TCustomForm(const FormDesign& design) : native_(std::make_unique<Native>()) {
     RegisterFormClass();
-    TForm::NativePtr native(new TForm::Native());
-    const FormDesign& design = form.Design();
-    native->dpi = ScreenDpi();
-    RECT frame{0, 0, native->Scale(design.clientWidth), native->Scale(design.clientHeight)};
+    native_->dpi = ScreenDpi();
+    RECT frame{0, 0, native_->Scale(design.clientWidth), native_->Scale(design.clientHeight)};
     AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
     const std::wstring caption = WideString(design.caption);
-    native->window.reset(CreateWindowExW(0, kFormClass, caption.c_str(), kFormStyle, CW_USEDEFAULT,
-                                         CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
-                                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
-    SetWindowLongPtrW(native->window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&form));
-    native->font = NewFont(design.font, native->dpi);
-    return native;
+    native_->window.reset(CreateWindowExW(0, kFormClass, caption.c_str(), kFormStyle, CW_USEDEFAULT,
+                                          CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                                          nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    SetWindowLongPtrW(native_->window.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    native_->font = NewFont(design.font, native_->dpi);
 }
+
+TCustomForm::~TCustomForm() = default;
 
 TForm::~TForm() {
     SetWindowLongPtrW(native_->window.get(), GWLP_USERDATA, 0);

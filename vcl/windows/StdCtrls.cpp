@@ -1,8 +1,11 @@
 // Labels, buttons, drop-down boxes and the spin edit as Win32 controls.
 #include "../StdCtrls.h"
 #include "../AdvSpin.h"
-#include "../Platform.h"
+#include "../LabelledBy.h"
+#include "Accessible.h"
+#include "Fonts.h"
 #include "Native.h"
+#include "Scaling.h"
 
 #include <commctrl.h>
 
@@ -23,9 +26,9 @@ void FitToText(HWND label) {
     SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-HWND NewChild(TControl::Native& native, const TForm& owner, const ComponentDesign& design,
+HWND NewChild(TControl::Native& native, const TCustomForm& owner, const ComponentDesign& design,
               const wchar_t* className, DWORD style, DWORD exStyle = 0) {
-    const TForm::Native& form = owner.native();
+    const TCustomForm::Native& form = owner.native();
     if (design.tabOrder >= 0) style |= WS_TABSTOP;
     const std::wstring text = WideString(design.text);
     const HWND window = CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
@@ -41,9 +44,15 @@ HWND Window(const TControl::Native& native) {
     return native.window.get();
 }
 
+// The control keeps what its accessible object says for as long as its window lives.
+void OverrideAccessible(TControl::Native& native, AccessibleOverride what) {
+    native.accessible = std::make_unique<AccessibleOverride>(std::move(what));
+    OverrideAccessible(native.window.get(), *native.accessible);
+}
+
 } // namespace
 
-void ScaleControl(TControl::Native& native, const TForm::Native& form) {
+void ScaleControl(TControl::Native& native, const TCustomForm::Native& form) {
     const ComponentDesign& design = *native.design;
     const HWND window = native.window.get();
     // The control lets go of its old font before the font is deleted.
@@ -58,12 +67,12 @@ void ScaleControl(TControl::Native& native, const TForm::Native& form) {
     if (native.arrows) SendMessageW(native.arrows.get(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(window), 0);
 }
 
-TControl::TControl(TForm& owner, const ComponentDesign& design)
+TControl::TControl(TCustomForm& owner, const ComponentDesign& design)
     : TComponent(owner, design), native_(std::make_unique<Native>()) {}
 
 TControl::~TControl() = default;
 
-TLabel::TLabel(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+TLabel::TLabel(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     NewChild(*native_, owner, design, L"STATIC", SS_LEFT | SS_NOTIFY | SS_NOPREFIX);
     native_->handCursor = design.handCursor;
     // The hand cursor marks the label as a link, for assistive technology as for the eye.
@@ -91,7 +100,7 @@ void NameByLabels(TControl& control, const std::vector<const TLabel*>& labels, s
     OverrideAccessible(control.native(), {.name = std::u16string(name)});
 }
 
-TButton::TButton(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+TButton::TButton(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     NewChild(*native_, owner, design, L"BUTTON", BS_PUSHBUTTON);
     ScaleControl(*native_, owner.native());
     native_->command = [this](int code) {
@@ -108,7 +117,7 @@ void TButton::SetCaption(std::u16string_view caption) {
     SetWindowTextW(Window(*native_), text.c_str());
 }
 
-TComboBox::TComboBox(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+TComboBox::TComboBox(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     const HWND combo =
         NewChild(*native_, owner, design, L"COMBOBOX", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL);
     native_->dropDownRows = kDropDownRows;
@@ -154,7 +163,7 @@ void TComboBox::SetItemIndex(int index) {
     SendMessageW(Window(*native_), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }
 
-TAdvSpinEdit::TAdvSpinEdit(TForm& owner, const ComponentDesign& design) : TControl(owner, design) {
+TAdvSpinEdit::TAdvSpinEdit(TCustomForm& owner, const ComponentDesign& design) : TControl(owner, design) {
     NewChild(*native_, owner, design, L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE);
     // The arrows sit inside the edit's place, which the up-down control narrows to make room.
     native_->arrows.reset(
