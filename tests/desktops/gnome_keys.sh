@@ -255,6 +255,9 @@ start_session() {
   PIDS+=("$!")
   exec 9>"$WORK/receiver.in"
 }
+# A line to the receiver, which shows it ("hide" hides it); one to a receiver that has died fails, in a
+# subshell, whose SIGPIPE would otherwise end the script.
+to_receiver() { (echo "$@" >&9) 2>/dev/null; }
 start_first_session() { start_system_bus && start_session; }
 uinput_closed_to_desk() { ! in_session sh -c ': >/dev/uinput' 2>/dev/null; }
 
@@ -308,7 +311,7 @@ start_program() {
 start_run_into_receiver() {
   type_keys ctrl+a "$1" Tab "$ENTRY" Tab space || return 1
   BEFORE=$(($(wc -l 2>/dev/null <"$LOG" || echo 0) + 1))
-  echo >&9
+  to_receiver
   wait_for "$STARTUP" wayland_focused "$WORK/receiver.log"
 }
 since_before() { tail -n +"$BEFORE" "$LOG"; }
@@ -524,7 +527,7 @@ focused_anew() { [ "$(keyboard_enters "$1")" -gt "$2" ] && wayland_focused "$1";
 back_to_program() {
   local enters
   enters=$(keyboard_enters "$PROGRAM_DEBUG")
-  echo hide >&9
+  to_receiver hide
   wait_for "$STARTUP" focused_anew "$PROGRAM_DEBUG" "$enters"
 }
 
@@ -552,7 +555,7 @@ desktop_ends_session() {
     notice_says "$ENDED_WORDS" "$REFUSED_WORDS"
     # The receiver takes the focus back, and for two intervals after no key arrives.
     BEFORE=$(($(wc -l <"$LOG") + 1))
-    echo >&9
+    to_receiver
     wait_for "$STARTUP" wayland_focused "$WORK/receiver.log" || reasons+=" the receiver did not get the focus;"
     wait_for $((2 * INTERVAL + 2)) releases_since_before 1 && reasons+=" a key arrived after the end: $(events_of "$BEFORE");"
     # Return closes the notice, and the focus goes to the main window, on its start button: stop, start.
@@ -562,7 +565,7 @@ desktop_ends_session() {
       reasons+=" the notice did not close;"
     type_keys space space || reasons+=" the typer did not type;"
     BEFORE=$(($(wc -l <"$LOG") + 1))
-    echo >&9
+    to_receiver
     wait_for "$STARTUP" wayland_focused "$WORK/receiver.log" || reasons+=" the receiver did not get the focus;"
     wait_for $((STARTUP + 4 * INTERVAL)) releases_since_before 2 ||
       reasons+=" $(since_before | grep -c ' release ') of 2 presses reached the receiver after the new start;"
