@@ -1,5 +1,6 @@
 // Process entry on Linux: sets Qt up for the session, starts it, then the program.
 #include "../Entry.h"
+#include "app_id.h"
 #include "compositor_globals.h"
 #include "program_icon.h"
 #include "window_frame.h"
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     }
     SetUpQtForTheSession();
     QApplication application(argc, argv);
+    // The Wayland app id, by which the desktop finds the program's desktop file (its name and icon).
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(kAppId.data(), kAppId.size()));
     // Every window of the program carries its icon, which X11 window managers show (Wayland's take it from
     // the desktop file).
     QApplication::setWindowIcon(ProgramIcon());

@@ -2,11 +2,10 @@
 // that the desktop's dialogs name the program and keep its grants under that name.
 #pragma once
 
+#include "app_id.h"
+
 #include <string>
 #include <string_view>
-
-// The program's app id: the name of its desktop file (com.example.timedkey.desktop) and its AppStream id.
-inline constexpr std::string_view kAppId = "com.example.timedkey";
 
 // What became of the registration, from the D-Bus error of the Register call (an empty name and message
 // where it succeeded; an empty name with a message where the call failed here, a timeout say).
