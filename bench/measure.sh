@@ -146,26 +146,26 @@ series_uinput() {
 }
 
 # --- The Windows program under Wine on Xvfb $2, into the Windows receiver; quiet only. The receiver stamps
-# from Windows' performance counter, not the epoch: this series has no tick 0, and its grid starts a second
-# before its first press.
-wine_pressing_or_failed() {
-  local LOG="$RESULTS/wine.log"
-  at_least_lines " down " 1 || [ -s "$RESULTS/wine.err" ]
-}
+# its key messages on the epoch, as the X listener stamps the start click's arrival: tick 0 as for XTest.
 series_wine() {
   export DISPLAY=$2
   local PROGRAM="build/${WINDOWS_PRESET}/timedkey.exe" RECEIVER="build/${WINDOWS_PRESET}/tests/e2e/key_receiver.exe"
-  local LOG="$RESULTS/$1.log" reasons=""
+  local LOG="$RESULTS/$1.log" reasons="" click focused
   if [ ! -f "$PROGRAM" ] || [ ! -f "$RECEIVER" ]; then echo "$PROGRAM or $RECEIVER is missing" >&2; return 1; fi
   start_receiver || { echo "receiver window did not appear" >&2; return 1; }
   launch_program || { echo "program window did not appear" >&2; return 1; }
-  # Wine activates a new window itself; once the receiver has lost the focus the program has it.
-  wait_for 30 receiver_unfocused || true
+  # Wine activates a new window itself.
+  wait_for 30 program_in_front || true
   fill_in_windows_run 1 type --delay 20 "$F5_ENTRY"
   [ -z "$reasons" ] || echo "${reasons# }" >&2
-  xdotool key space
-  # Wine ignores a plain X focus change; a click activates the receiver.
-  activate_receiver || true
+  click_on_arrival "$1" xdotool key space || return 1
+  click=$(cat "$RESULTS/$1.start")
+  # Wine ignores a plain X focus change; a click activates the receiver. The first press it misses would
+  # count its second tick as the first.
+  activate_receiver || { echo "the receiver did not get the focus" >&2; return 1; }
+  focused=$(awk '$1 == "#" && $3 == "focus" { t = $2 } END { print t }' "$LOG")
+  awk -v f="$focused" -v c="$click" 'BEGIN { exit !(f < c + 1000) }' ||
+    { echo "the receiver took the focus after the first tick" >&2; return 1; }
   wait_for "$(run_limit)" at_least_lines " down " "$PRESSES" || { echo "too few presses" >&2; return 1; }
   awk -v n="$PRESSES" '$2 == "down" && ++k <= n { print $1 }' "$LOG" >"$RESULTS/$1.stamps"
 }

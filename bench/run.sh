@@ -3,8 +3,9 @@
 # with two busy loops on the machine, one series after another; the Windows program under Wine; the Linux
 # program's footprint. Runs the series (bench/measure.sh, bench/peers.sh, bench/guest.sh in the virtual
 # machine) and prints bench/table.sh of what they left.
-# Usage: bash bench/run.sh [--presses N] [--routes "xtest vk uinput portal footprint"]
-#   xtest   XTest on Xvfb beside a `sleep 1; xdotool key` loop and `xdotool key --repeat`, and Wine
+# Usage: bash bench/run.sh [--presses N] [--routes "xtest wine vk uinput portal footprint"]
+#   xtest   XTest on Xvfb beside a `sleep 1; xdotool key` loop and `xdotool key --repeat`
+#   wine    the Windows program under Wine on Xvfb (XTest), alone: no peer runs there
 #   vk      sway's virtual keyboard on headless sway beside a `sleep 1; wtype` loop
 #   uinput  the kernel's key device in the virtual machine (tests/vm/) beside a `sleep 1; ydotool key` loop
 #           through ydotoold
@@ -21,12 +22,12 @@ cd "$(dirname "$0")/.."
 export LC_NUMERIC=C
 
 PRESSES=61
-ROUTES="xtest vk uinput portal footprint"
+ROUTES="xtest wine vk uinput portal footprint"
 while [ $# -gt 0 ]; do
   case $1 in
     --presses) PRESSES=${2:?--presses needs a number}; shift 2 ;;
     --routes) ROUTES=${2:?--routes needs a list}; shift 2 ;;
-    *) echo "usage: $0 [--presses N] [--routes \"xtest vk uinput portal footprint\"]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--presses N] [--routes \"xtest wine vk uinput portal footprint\"]" >&2; exit 2 ;;
   esac
 done
 [ "$PRESSES" -ge 3 ] || { echo "--presses must be at least 3" >&2; exit 2; }
@@ -55,7 +56,10 @@ build_if_missing() {
   done
 }
 build_if_missing linux "$LINUX_PROGRAM" "$LINUX_RECEIVER" "$WAYLAND_RECEIVER"
-route_chosen xtest && build_if_missing windows-i686 build/windows-i686/timedkey.exe
+if route_chosen wine; then
+  wine_env
+  build_if_missing "$WINDOWS_PRESET" "build/$WINDOWS_PRESET/timedkey.exe" "build/$WINDOWS_PRESET/tests/e2e/key_receiver.exe"
+fi
 if [ ! -x "$WINDOW_SHOWN" ] || [ bench/window_shown.c -nt "$WINDOW_SHOWN" ]; then
   mkdir -p build/bench
   cc -O2 -Wall -Wextra bench/window_shown.c -o "$WINDOW_SHOWN" -lX11
@@ -94,17 +98,6 @@ if route_chosen xtest; then
     idle_program "$NEW_DISPLAY"
   ) 2>/dev/null &
   idle=$!
-  series_display
-  if [ -x /usr/lib/wine/wine64 ] || [ -x /usr/lib/wine/wine ]; then
-    # A prefix of the benchmark's own: a shared one would tie its wineserver to another X display.
-    OWN_PREFIX=1
-    WINEPREFIX=$(mktemp -d /tmp/timedkey-bench-wine.XXXXXX)
-    export WINEPREFIX
-    DISPLAY=$NEW_DISPLAY setup_wine
-    run_series wine quiet series_wine "$NEW_DISPLAY"
-  else
-    echo "Wine could not be set up" >"$RESULTS/wine.err"
-  fi
   for load in quiet busy; do
     series_display
     run_series xtest "$load" series_xtest "$NEW_DISPLAY"
@@ -116,6 +109,21 @@ if route_chosen xtest; then
   # The series' displays go too: the start-up is timed on a quiet machine.
   stop_processes
   time_start_up "$STARTS"
+fi
+
+if route_chosen wine; then
+  if [ -x /usr/lib/wine/wine64 ] || [ -x /usr/lib/wine/wine ]; then
+    series_display
+    # A prefix of the benchmark's own: a shared one would tie its wineserver to another X display.
+    OWN_PREFIX=1
+    WINEPREFIX=$(mktemp -d /tmp/timedkey-bench-wine.XXXXXX)
+    export WINEPREFIX
+    DISPLAY=$NEW_DISPLAY setup_wine
+    run_series wine quiet series_wine "$NEW_DISPLAY"
+    stop_processes
+  else
+    echo "Wine could not be set up" >"$RESULTS/wine.err"
+  fi
 fi
 
 if route_chosen vk; then

@@ -13,26 +13,25 @@ PRESSES=$2
 TOOK=$3
 
 # Series $1's figures: "presses first worst p95 cpu-per-minute peak-MB", "-" for each one missing. Press k
-# is due at tick 0 plus k seconds; its offset is how late (or early) it came; the first press's offset is
-# its delay past its tick.
+# is due at tick 0 plus k seconds; its offset is how late (or early) it came, signed in $1.offsets; the
+# first press's offset is its delay past its tick; worst and p95 are of the offsets' sizes.
 figures() {
   local stamps="$RESULTS/$1.stamps" start first cpu="-" peak="-"
   [ -s "$RESULTS/$1.cpu" ] && cpu=$(awk '{ printf "%.3f", $1 / $2 * 60 }' "$RESULTS/$1.cpu")
   [ -s "$RESULTS/$1.kb" ] && peak=$(awk '{ printf "%.1f", $1 / 1024 }' "$RESULTS/$1.kb")
-  if [ ! -s "$stamps" ]; then
+  if [ ! -s "$stamps" ] || [ ! -s "$RESULTS/$1.start" ]; then
     echo "- - - - $cpu $peak"
     return
   fi
-  # Without a tick 0 (Wine's), the grid starts a second before the first press.
-  start=$(cat "$RESULTS/$1.start" 2>/dev/null || awk 'NR == 1 { print $1 - 1000 }' "$stamps")
+  start=$(cat "$RESULTS/$1.start")
   # A press that never arrived leaves a gap of about two seconds: the next one belongs to the tick after.
   awk -v start="$start" '{ step = NR == 1 ? 1 : int(($1 - last) / 1000 + 0.5); k += step < 1 ? 1 : step; last = $1
-    off = $1 - start - k * 1000; print off < 0 ? -off : off }' "$stamps" | sort -g >"$RESULTS/$1.offsets"
+    printf "%.3f\n", $1 - start - k * 1000 }' "$stamps" >"$RESULTS/$1.offsets"
+  first=$(awk 'NR == 1 { printf "%d", $1 }' "$RESULTS/$1.offsets")
   # Nearest-rank 95th percentile of the offsets' sizes.
-  first=$([ -s "$RESULTS/$1.start" ] && awk -v start="$start" 'NR == 1 { printf "%d", $1 - start - 1000 }' "$stamps" || echo "-")
-  awk -v first="$first" -v cpu="$cpu" -v peak="$peak" '{ v[NR] = $1 }
-    END { printf "%d %s %d %d %s %s\n", NR, first, v[NR], v[int(NR * 0.95 + 0.999999)], cpu, peak }' \
-    "$RESULTS/$1.offsets"
+  awk '{ print $1 < 0 ? -$1 : $1 }' "$RESULTS/$1.offsets" | sort -g |
+    awk -v first="$first" -v cpu="$cpu" -v peak="$peak" '{ v[NR] = $1 }
+      END { printf "%d %s %d %d %s %s\n", NR, first, v[NR], v[int(NR * 0.95 + 0.999999)], cpu, peak }'
 }
 # What went wrong in series $1, if anything did.
 errors_of() {
@@ -40,12 +39,36 @@ errors_of() {
   echo "  ($1: $(tr '\n' ' ' <"$RESULTS/$1.err"))"
 }
 
+# A figure that cannot be true fails the benchmark instead of being printed. The grid starts as the start
+# click reaches the X server or the compositor, before the program hears of it, so no press comes earlier
+# than the clocks' reading and the timers' rounding allow (EARLY_MS, as the tests' timeline has it); nor can
+# a press be late by more than the whole run lasts. Either means the stamps and the grid are not on one clock.
+EARLY_MS=50
+UNTRUE=()
+# Prints why series $1's figures cannot be true, and succeeds, where they cannot; figures has written its
+# offsets.
+untrue() {
+  [ -s "$RESULTS/$1.stamps" ] || return 1
+  [ -s "$RESULTS/$1.start" ] || { echo "no tick 0 ($1.start) to put its presses on a grid"; return 0; }
+  awk -v early="$EARLY_MS" -v run="$((PRESSES * 1000))" '
+    ($1 < -early || $1 > run) && ++bad <= 3 { printf "press %d %.0f ms off its tick; ", NR, $1 }
+    END { if (bad) printf "a press cannot come more than %d ms before its tick or more than the run'"'"'s %d ms after it", early, run; exit !bad }' \
+    "$RESULTS/$1.offsets"
+}
+
 row() { printf '%-40s %-5s %7s %7s %7s %7s %9s %8s\n' "$@"; }
-# A row for each series that ran (run_series left its errors file).
+# A row for each series that ran (run_series left its errors file), or why its figures cannot be true.
 series_row() { # label series load
+  local figures why
   [ -e "$RESULTS/$2.err" ] || return 0
-  # shellcheck disable=SC2046 # the figures are six words
-  row "$1" "$3" $(figures "$2")
+  figures=$(figures "$2")
+  if why=$(untrue "$2"); then
+    printf '%-40s %-5s %s\n' "$1" "$3" "FAILED, figures that cannot be true: $why"
+    UNTRUE+=("$2")
+    return
+  fi
+  # shellcheck disable=SC2086 # the figures are six words
+  row "$1" "$3" $figures
 }
 # timedkey's figure over the peer's, for each of worst, p95, CPU and peak: "0.02 0.05 0.40 3.10".
 ratios() {
@@ -118,3 +141,8 @@ frow "CPU while idle (s per min)" "$idle_cpu"
 frow "start to window shown (ms, median)" "$shown (of: ${shown_all% })"
 frow "size build/linux/timedkey (MB)" "$(size_mb build/linux/timedkey)"
 frow "size windows-i686 .exe (MB)" "$(size_mb build/windows-i686/timedkey.exe)"
+
+if [ ${#UNTRUE[@]} -gt 0 ]; then
+  echo "the benchmark failed: figures that cannot be true in series ${UNTRUE[*]} (above)" >&2
+  exit 1
+fi

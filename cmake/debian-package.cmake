@@ -23,6 +23,21 @@ file(WRITE ${package_files}/copyright
   "Upstream-Name: timedkey\nSource: ${TIMEDKEY_WEBSITE_ADDRESS}\n\n"
   "Files: *\nCopyright: 2026 the timedkey developers\nLicense: Expat\n ${license}\n")
 
+# Each Debian release gets a build of its own (Debian 13's has the portal route, whose libraries Debian 12
+# lacks), so the program's version names the release it was built on, in Debian's way for one upstream version
+# built for several releases: 1.0.0.0~deb12u1 sorts below 1.0.0.0~deb13u1, and a release upgrade brings the
+# newer release's build. CPack gives every package of a build this one version.
+file(STRINGS /etc/os-release os_release REGEX "^(VERSION_ID|VERSION_CODENAME)=")
+set(TIMEDKEY_DEBIAN_VERSION ${PROJECT_VERSION})
+set(TIMEDKEY_DEBIAN_SUITE unstable)
+foreach(line IN LISTS os_release)
+  if(line MATCHES "^VERSION_ID=\"?([0-9]+)")
+    set(TIMEDKEY_DEBIAN_VERSION ${PROJECT_VERSION}~deb${CMAKE_MATCH_1}u1)
+  elseif(line MATCHES "^VERSION_CODENAME=([a-z]+)")
+    set(TIMEDKEY_DEBIAN_SUITE ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+
 # Debian wants the change log and the manual page compressed to the maximum, with no name or time inside.
 set(compressed)
 foreach(file changelog timedkey.1)
@@ -45,7 +60,7 @@ endforeach()
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_PACKAGE_NAME timedkey)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${TIMEDKEY_DEBIAN_VERSION})
 set(CPACK_PACKAGE_CONTACT "the timedkey developers <timedkey@example.com>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SOURCE timedkey)
@@ -70,11 +85,12 @@ string(JOIN "" CPACK_DEBIAN_PROGRAM_DESCRIPTION
 # which no linker record shows; the program cannot open a window without it.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# Without a Chinese face the labels show boxes; without an opener the website link does nothing; without
-# Qt's Wayland platform a Wayland session shows the window through XWayland; without Qt's translations the
-# message boxes' buttons read English.
+# Without a Chinese face the labels show boxes (WenQuanYi Micro Hei first: a 1.6 MB download where Noto's
+# CJK faces are 56 MB); without an opener the website link does nothing; without Qt's Wayland platform a
+# Wayland session shows the window through XWayland; without Qt's translations the message boxes' buttons
+# read English.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_RECOMMENDS
-    "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei, xdg-utils, qt6-wayland, qt6-translations-l10n")
+    "fonts-wqy-microhei | fonts-noto-cjk | fonts-wqy-zenhei, xdg-utils, qt6-wayland, qt6-translations-l10n")
 # The one route left on a Wayland desktop that offers its users no sanctioned way to send keys.
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS timedkey-keydevice)
 
@@ -88,8 +104,20 @@ string(JOIN "" CPACK_DEBIAN_KEYDEVICE_DESCRIPTION
     "keyboard of the kernel on a Wayland desktop that offers neither the\n"
     "virtual-keyboard protocol nor the RemoteDesktop portal. Every program of\n"
     "that user may then create input devices and type anywhere in the session.\n"
-    "It takes effect after logging out and in again.")
+    "It takes effect at once, and removing the package takes the access back.")
 set(CPACK_DEBIAN_KEYDEVICE_PACKAGE_ENHANCES timedkey)
-# On installing, the module is loaded and the rule applied at once (see the script).
-set(CPACK_DEBIAN_KEYDEVICE_PACKAGE_CONTROL_EXTRA ${linux_res}/postinst)
+# On installing, the module is loaded and the rule applied at once; on removing, the access is taken back at
+# once (see the scripts).
+set(CPACK_DEBIAN_KEYDEVICE_PACKAGE_CONTROL_EXTRA ${linux_res}/postinst ${linux_res}/postrm)
+
+# The same sources give the same packages: every time inside them (the archive members', the files') is the
+# change log's latest date, as dpkg-buildpackage does, and no package of an earlier version is left beside
+# them to be taken for theirs.
+execute_process(COMMAND dpkg-parsechangelog -l ${package_files}/changelog -S Timestamp
+  OUTPUT_VARIABLE changelog_time OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+file(WRITE ${package_files}/cpack-settings.cmake
+  "set(ENV{SOURCE_DATE_EPOCH} ${changelog_time})\n"
+  "file(GLOB earlier \"${PROJECT_BINARY_DIR}/timedkey_*.deb\" \"${PROJECT_BINARY_DIR}/timedkey-keydevice_*.deb\")\n"
+  "if(earlier)\n  file(REMOVE \${earlier})\nendif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${package_files}/cpack-settings.cmake)
 include(CPack)

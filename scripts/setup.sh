@@ -30,9 +30,13 @@ test_packages=(
   # (Raspberry Pi OS), run under emulation, where the arm64 package is built and tried; python3 serves the
   # page that the compositors' browsers in a root reload.
   mmdebstrap qemu-user-static binfmt-support python3
+  # The release's apt repository, made and signed with Debian's own tools.
+  reprepro gnupg
   # Wayland and the kernel's key device: weston, sway, Xorg with libinput and udev for their tests; the
   # module loader for the package's install scripts in the test guest.
   weston sway seatd xserver-xorg-core xserver-xorg-video-dummy xserver-xorg-input-libinput udev strace kmod
+  # The seat user's access to the key device, given by hand in the guest to see the package's removal take it.
+  acl
   # Stopping the program inside a key press, to kill it there.
   gdb
   # sway's own terminal and screenshots for its case; the command-line tools the benchmark sets beside the

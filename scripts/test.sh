@@ -93,6 +93,10 @@ arm64_built() {
   return "$status"
 }
 run arm64_built
+# --- The release, made by its one command from the builds above, and taken as users take it: its apt
+# repository added with its key in bare Debian 12 and 13 roots, installs, an upgrade from Debian 12's build to
+# Debian 13's, the key device's purge; the arm64 packages below install from it too.
+run bash tests/package/release.sh
 run bash tests/package/arm64.sh
 # The last group that needs a root is done: the roots job has ended, and made every root.
 # shellcheck disable=SC2317 # run calls it

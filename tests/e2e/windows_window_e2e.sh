@@ -57,7 +57,7 @@ if start_program; then
   check_frame "$PROGRAM_WINDOW"
   result "window" "$reasons" "caption '$name', client ${w}x${h} at ${x},${y} on the work area ${left},${top}-${right},${bottom} (X screen ${sw}x${sh}), _MOTIF_WM_HINTS '$hints' allows:$allowed"
 else
-  result "window" " the program window did not appear" ""
+  result "window" "$NOT_STARTED" ""
 fi
 
 # --- Rows of the key box picked from the keyboard. The 129th Down finds no row past the last one.
@@ -65,7 +65,7 @@ fi
 while IFS='|' read -r name keys vk; do
   reasons=""
   if ! start_program; then
-    result "$name" " the program window did not appear" ""
+    result "$name" "$NOT_STARTED" ""
     continue
   fi
   # shellcheck disable=SC2086 # the key arguments are split on purpose
@@ -109,7 +109,7 @@ if start_program; then
   check_key_box_rows run_again_with 57
   result "return in the key box" "$reasons" "typed entry pressed virtual key '$typed'; virtual keys: $rows"
 else
-  result "return in the key box" " the program window did not appear" ""
+  result "return in the key box" "$NOT_STARTED" ""
 fi
 
 finish

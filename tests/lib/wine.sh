@@ -7,8 +7,8 @@
 #   start_windows_test  for a test script: EXIT trap, a display and setup_wine unless the caller did it
 #                     (scripts/test.sh does, once); sets PROGRAM and RECEIVER
 #   start_receiver, activate_receiver, launch_program, start_program, activate_program, stop_program
-#   probe_focus, interval_box_focused, key_box_focused, start_button_focused   what has the keyboard, as
-#                     Windows sees it
+#   probe_focus, program_in_front, interval_box_focused, key_box_focused, start_button_focused,
+#   interval_box_holds TEXT   what is in front, what has the keyboard and what it holds, as Windows sees it
 #   fill_in_windows_run INTERVAL XDOTOOL-ARGS...  types a run into the program, up to the start button
 #   fill_in_windows_run_by INTERVAL COMMAND...    the same, with a command of the caller's in the key box
 # Sources harness.sh too; uses LOG and WORK of the script.
@@ -88,8 +88,6 @@ wine_cleanup() {
 # The Windows name of a Unix path: Wine maps the root to drive Z:.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
-# The receiver logs focus changes as "# <ms> focus" and "# <ms> blur".
-receiver_unfocused() { [ "$(count_lines ' blur$')" -ge "$(count_lines ' focus$')" ]; }
 
 # Clicks window $1 at client point $2,$3 and waits until the log has one more line matching $4.
 # Activation is by mouse click: Wine (take-focus mode) ignores a plain X focus change such as windowfocus.
@@ -120,24 +118,38 @@ launch_program() {
   PROGRAM_WINDOW=$(await_window 60 --pid "$PROGRAM_PID" --name "^${TITLE}\$")
 }
 # Starts a fresh program so that each case begins from the state a user sees; sets PROGRAM_PID and
-# PROGRAM_WINDOW. Wine activates a new top-level window itself: this waits until the receiver lost the focus.
+# PROGRAM_WINDOW, and on failure NOT_STARTED, why. Wine activates a new top-level window itself: this waits
+# until Windows has it in front. (The receiver's loss of the focus would tell nothing where the receiver had
+# not had it, as after a program was ended while it was in front.)
 start_program() {
+  NOT_STARTED=" the program window did not appear;"
   launch_program || return 1
-  wait_for 15 receiver_unfocused
+  NOT_STARTED=""
+  wait_for 15 program_in_front || NOT_STARTED=" the program's window did not come in front (Windows: $FOCUSED);"
+  [ -z "$NOT_STARTED" ]
 }
 stop_program() { stop_pids "$PROGRAM_PID"; }
 
-# Sets FOCUSED to "<focus class> <focus parent class> <foreground title>", as Windows sees it. Needs WORK.
+# Sets FOCUSED to "<focus class> <focus parent class> <foreground title>", as Windows sees it, and
+# FOCUSED_TEXT to the focused control's text. Needs WORK.
 probe_focus() {
   rm -f "$WORK/focus.txt"
   "$WINE" "$RECEIVER" --focus "$(winpath "$WORK/focus.txt")" >/dev/null 2>&1
-  FOCUSED="$(cat "$WORK/focus.txt" 2>/dev/null)"
+  FOCUSED="$(sed -n 1p "$WORK/focus.txt" 2>/dev/null)"
+  FOCUSED_TEXT="$(sed -n 2p "$WORK/focus.txt" 2>/dev/null)"
+}
+# The program's window is the foreground window.
+program_in_front() {
+  probe_focus
+  [[ "$FOCUSED" == *" $TITLE" ]]
 }
 # The program's interval box (an EDIT whose parent is the form) has the keyboard.
 interval_box_focused() {
   probe_focus
   [[ "$FOCUSED" == "Edit TimedKeyForm $TITLE" ]]
 }
+# The interval box has the keyboard and holds text $1.
+interval_box_holds() { interval_box_focused && [ "$FOCUSED_TEXT" = "$1" ]; }
 # The key box (the EDIT of an editable drop-down) has the keyboard.
 key_box_focused() {
   probe_focus
@@ -149,11 +161,19 @@ start_button_focused() {
   [[ "$FOCUSED" == "Button TimedKeyForm $TITLE" ]]
 }
 
+# The X focus is on the program's window, where xdotool's keys then go: `windowfocus --sync` gives up on a
+# window that is not viewable yet, and says nothing.
+program_has_x_focus() {
+  xdotool windowfocus --sync "$PROGRAM_WINDOW" 2>/dev/null || true
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$PROGRAM_WINDOW" ]
+}
+
 # As a user of the program's window: a click on the interval box makes sure the keyboard starts there,
 # whatever Wine activated (keys typed before Windows and X both moved the focus there would be lost); types
 # interval $1, Tab to the key box, where `xdotool "${@:2}"` picks the key, and Tab to the start button.
-# Each step waits until Windows has moved the keyboard on: under emulation and load it may lag behind the
-# keys. Adds what went wrong to the caller's reasons; the caller presses space.
+# Before each key it waits for the state that key needs, as Windows sees it: under emulation and load Wine
+# may lag behind the keys, and a key sent before the control that should take it has the focus goes to the
+# one that had it. Adds what went wrong to the caller's reasons; the caller presses space.
 fill_in_windows_run() { fill_in_windows_run_by "$1" xdotool "${@:2}"; }
 # As fill_in_windows_run, with command "${@:2}" in the key box (see fill_in_run_by).
 fill_in_windows_run_by() {
@@ -161,14 +181,17 @@ fill_in_windows_run_by() {
   shift
   # With no window manager the X focus stays where the last Wine window put it: set on the form first, keys
   # typed after the click cannot reach another window while Wine catches up under load.
-  xdotool windowfocus --sync "$PROGRAM_WINDOW" 2>/dev/null || true
+  wait_for 15 program_has_x_focus || reasons+=" the X focus did not go to the program's window;"
   xdotool mousemove --window "$PROGRAM_WINDOW" 140 32 click 1
   wait_for 15 interval_box_focused || reasons+=" clicking the interval box did not focus it (focus: $FOCUSED);"
   xdotool key Home shift+End
   xdotool type --delay 20 "$interval"
+  # The interval typed has arrived before Tab goes after it.
+  wait_for 15 interval_box_holds "$interval" ||
+    reasons+=" the interval box did not take '$interval' (focus: $FOCUSED, holding '$FOCUSED_TEXT');"
   xdotool key Tab
-  wait_for 15 key_box_focused || reasons+=" Tab did not reach the key box (focus: $FOCUSED);"
+  wait_for 15 key_box_focused || reasons+=" Tab did not reach the key box (focus: $FOCUSED, holding '$FOCUSED_TEXT');"
   "$@"
   xdotool key Tab
-  wait_for 15 start_button_focused || reasons+=" Tab did not reach the start button (focus: $FOCUSED);"
+  wait_for 15 start_button_focused || reasons+=" Tab did not reach the start button (focus: $FOCUSED, holding '$FOCUSED_TEXT');"
 }

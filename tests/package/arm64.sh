@@ -2,8 +2,9 @@
 # The arm64 packages (Raspberry Pi OS is Debian 12 for arm64; Debian 13's too), as arm64_build.sh built them:
 # lintian finds no error, each is for arm64 and holds an arm64 program, and it has the amd64 package's files
 # and dependencies of its release (the same packaging, dependencies from the program). Then it installs with
-# apt, with its arm64 dependencies: Debian 12's in a fresh arm64 root, Debian 13's in a fresh multiarch root
-# (arm64 beside this machine's, the one it was cross-built in); every library its program links comes from an
+# apt from the release's repository (dist/apt, added as users add it), with its arm64 dependencies: Debian 12's
+# in a fresh arm64 root, Debian 13's in a fresh multiarch root (arm64 beside this machine's, the one it was
+# cross-built in), the same version as the one built; every library its program links comes from an
 # arm64 package that Depends names; and its program, run under emulation on this machine's X display, presses
 # F5 through XTest into the tests' own receiver (built for this machine) at its ticks, each press with its
 # release, nothing after the stop; prints the presses' gaps.
@@ -12,11 +13,13 @@
 #
 # Needs root, the arm64 build of each release (bash tests/package/arm64_build.sh [CODENAME...]), the linux
 # preset built (its receiver) and its package, the Debian 13 build's package (tests/desktops/debian13_build.sh;
-# the amd64 ones to compare with), xdotool and lintian.
+# the amd64 ones to compare with), the release made from them (bash scripts/release.sh), xdotool and lintian.
 # shellcheck disable=SC2317 # the helpers run through check, wait_for and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/arm64_root.sh
 source "$(dirname "$0")/arm64_root.sh"
+# shellcheck source=SCRIPTDIR/repository.sh
+source "$(dirname "$0")/repository.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
 # The presses come every 5 s; the arm64 program runs emulated, yet its presses are judged with the native
@@ -117,17 +120,18 @@ package_on() {
   started=$SECONDS
   step "$tag: a fresh $kind" "$made" "$codename" "$root" || return
   installed() {
-    cp "$deb" "$root/tmp/" && chmod 644 "$root/tmp/${deb##*/}" || return 1
+    serve_repository && add_repository "$run_in" "$codename" "$root" "$codename" || return 1
     # shellcheck disable=SC2016 # dpkg-query's own field
-    if ! "$run_in" "$codename" "$root" apt-get install -y -q "/tmp/${deb##*/}" >"$WORK/$codename-install.log" 2>&1 ||
+    if ! "$run_in" "$codename" "$root" apt-get install -y -q timedkey:arm64 >"$WORK/$codename-install.log" 2>&1 ||
       [ "$("$run_in" "$codename" "$root" dpkg-query -W -f '${Architecture}' timedkey)" != arm64 ] ||
+      [ "$(installed_version "$run_in" "$codename" "$root" timedkey)" != "$(dpkg-deb -f "$deb" Version)" ] ||
       [ ! -x "$root/usr/bin/timedkey" ]; then
       tail -n 20 "$WORK/$codename-install.log" | tag_lines "$tag"
       return 1
     fi
   }
-  step "$tag: apt-get install ./${deb##*/} there, with its arm64 dependencies" installed ||
-    { remove_root "$root"; return; }
+  step "$tag: from the release's repository, apt-get install timedkey:arm64 there takes ${deb##*/}, with its arm64 dependencies" \
+    installed || { remove_root "$root"; return; }
   echo "  $tag: root unpacked and the package installed in $((SECONDS - started)) s"
   check "$tag: Depends names the arm64 package of every library the program links" \
     depends_cover_arm64_libraries "$deb" "$codename" "$root" "$run_in"

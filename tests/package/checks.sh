@@ -12,6 +12,7 @@ start_test package
 deb=$(find build/linux -maxdepth 1 -name 'timedkey_*.deb' 2>/dev/null | head -n 1)
 keydevice_deb=$(find build/linux -maxdepth 1 -name 'timedkey-keydevice_*.deb' 2>/dev/null | head -n 1)
 zip=$(find build/windows-i686 -maxdepth 1 -name 'timedkey-*-win32.zip' 2>/dev/null | head -n 1)
+symbols_zip=${zip%.zip}-symbols.zip
 
 # --- Debian packages
 # Package $1 has no lintian error (the informational tags are shown).
@@ -89,9 +90,10 @@ program_lacks_keydevice() {
 }
 keydevice_files=(/usr/lib/udev/rules.d/70-timedkey-uinput.rules /usr/lib/modules-load.d/timedkey-uinput.conf
   /usr/share/doc/timedkey-keydevice/copyright /usr/share/doc/timedkey-keydevice/changelog.gz)
-# The key device's package runs the one install script there is, with the rule and the entry as built.
+# The key device's package runs its install and removal scripts, with the rule and the entry as built.
 keydevice_as_built() {
   dpkg-deb -I "$keydevice_deb" postinst | cmp -s - res/linux/postinst &&
+    dpkg-deb -I "$keydevice_deb" postrm | cmp -s - res/linux/postrm &&
     dpkg-deb --fsys-tarfile "$keydevice_deb" | tar -xO ./usr/lib/udev/rules.d/70-timedkey-uinput.rules |
     cmp -s - res/linux/70-timedkey-uinput.rules &&
     dpkg-deb --fsys-tarfile "$keydevice_deb" | tar -xO ./usr/lib/modules-load.d/timedkey-uinput.conf |
@@ -114,6 +116,14 @@ if [ -n "$deb" ]; then
   check "the program's package installs no udev rule, no modules-load entry, and runs no install script" \
     program_lacks_keydevice
   check "the program's package suggests timedkey-keydevice" field_is Suggests timedkey-keydevice
+  # The light Chinese face first: apt takes the first of alternatives.
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  check "the program's package recommends WenQuanYi Micro Hei first ($recommends)" \
+    test "${recommends%% | *}" = fonts-wqy-microhei
+  # The version names the Debian release it was built on, so that each release's build is told apart.
+  version=$(dpkg-deb -f "$deb" Version)
+  check "the version ($version) names this machine's Debian release" \
+    test "${version#*~}" = "deb$(. /etc/os-release && echo "$VERSION_ID")u1"
   echo "$deb: $(stat -c %s "$deb") bytes"
 else
   check "a Debian package exists (cmake --build --preset linux --target package)" false
@@ -130,25 +140,42 @@ else
 fi
 
 # --- Windows download
+# The zip's exe is the one built without its symbols: the same code, no debug sections, and a link to the
+# symbols' file, which the symbols' zip holds.
 zip_holds_program_and_readme() {
-  [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "readme.txt timedkey.exe " ] &&
-    unzip -p "$zip" timedkey.exe | cmp -s - build/windows-i686/timedkey.exe
+  [ "$(unzip -Z1 "$zip" | sort | tr '\n' ' ')" = "LICENSE.txt readme.txt timedkey.exe " ] || return 1
+  unzip -o -q -d "$WORK/zip" "$zip" && unzip -o -q -d "$WORK/zip" "$symbols_zip" || return 1
+  local section
+  for section in .text .rdata; do
+    cmp -s <(i686-w64-mingw32-objcopy -O binary --only-section="$section" "$WORK/zip/timedkey.exe" /dev/stdout) \
+      <(i686-w64-mingw32-objcopy -O binary --only-section="$section" build/windows-i686/timedkey.exe /dev/stdout) ||
+      { echo "  $section differs from the one built"; return 1; }
+  done
+  ! i686-w64-mingw32-objdump -h "$WORK/zip/timedkey.exe" | grep -q ' \.debug_' || { echo "  debug sections left"; return 1; }
+  i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$WORK/debuglink" "$WORK/zip/timedkey.exe" "$WORK/scratch" &&
+    [ "$(head -c 18 "$WORK/debuglink")" = timedkey.exe.debug ] &&
+    i686-w64-mingw32-objdump -h "$WORK/zip/timedkey.exe.debug" | grep -q ' \.debug_info '
 }
 # UTF-8 with a byte-order mark and CRLF line ends, so that Notepad on a Chinese Windows shows it right; it
-# warns about programs running as administrator.
+# warns about programs running as administrator, in Chinese and in English. The licence is LICENSE's.
 readme_for_windows() {
   unzip -p "$zip" readme.txt >"$WORK/readme.txt"
   [ "$(head -c 3 "$WORK/readme.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] &&
     iconv -f UTF-8 -t UTF-8 "$WORK/readme.txt" >/dev/null &&
     [ "$(grep -c $'\r$' "$WORK/readme.txt")" = "$(wc -l <"$WORK/readme.txt")" ] &&
-    grep -q '管理员' "$WORK/readme.txt" && grep -q '无需安装' "$WORK/readme.txt"
+    grep -q '管理员' "$WORK/readme.txt" && grep -q '无需安装' "$WORK/readme.txt" &&
+    grep -q 'runs as administrator' "$WORK/readme.txt" && grep -q 'No installation' "$WORK/readme.txt" &&
+    unzip -p "$zip" LICENSE.txt | tr -d '\r' | cmp -s - LICENSE
 }
 sums_match() { (cd "$(dirname "$zip")" && sha256sum --quiet -c SHA256SUMS); }
 if [ -n "$zip" ]; then
-  check "$zip holds timedkey.exe (the one built) and readme.txt only" zip_holds_program_and_readme
-  check "the readme is UTF-8 with a byte-order mark, CRLF lines, and warns about administrators" readme_for_windows
+  check "$zip holds timedkey.exe (the one built, stripped; its symbols in $(basename "$symbols_zip")), readme.txt and LICENSE.txt only" \
+    zip_holds_program_and_readme
+  check "the readme is UTF-8 with a byte-order mark, CRLF lines, in Chinese and English, warns about administrators; the licence is LICENSE" \
+    readme_for_windows
   check "SHA256SUMS beside the zip matches it" sums_match
-  echo "$zip: $(stat -c %s "$zip") bytes; timedkey.exe: $(stat -c %s build/windows-i686/timedkey.exe) bytes"
+  echo "$zip: $(stat -c %s "$zip") bytes; timedkey.exe: $(stat -c %s "$WORK/zip/timedkey.exe") bytes" \
+    "($(stat -c %s build/windows-i686/timedkey.exe) with its symbols)"
 else
   check "a Windows zip exists (cmake --build --preset windows-i686)" false
 fi

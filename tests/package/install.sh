@@ -17,6 +17,8 @@ set -uo pipefail
 source "$(dirname "$0")/../lib/harness.sh"
 # shellcheck source=SCRIPTDIR/../lib/roots.sh
 source "$(dirname "$0")/../lib/roots.sh"
+# shellcheck source=SCRIPTDIR/repository.sh
+source "$(dirname "$0")/repository.sh"
 cd "$(dirname "$0")/../.." || exit 2
 
 # The program's package and the key device's in folder $1 (empty where there is none).
@@ -95,15 +97,8 @@ package_on() {
   }
   check "$tag: the program's package installs no udev rule and no modules-load entry" no_keydevice
 
-  local program_pid
-  in_root "$codename" "$root" /usr/bin/timedkey >"$WORK/$codename-program.log" 2>&1 &
-  program_pid=$!
-  PIDS+=("$program_pid")
-  runs() {
-    press_into_receiver "$program_pid" 120 "$WORK/$codename-keys.log" >"$WORK/$codename-drive.log" 2>&1 ||
-      { cat "$WORK/$codename-drive.log" "$WORK/$codename-program.log" | tag_lines "$tag"; return 1; }
-  }
-  check "$tag: /usr/bin/timedkey opens its window and presses of F5 reach the receiver on their ticks through XTest" runs
+  check "$tag: /usr/bin/timedkey opens its window and presses of F5 reach the receiver on their ticks through XTest" \
+    installed_program_presses "$codename" "$root"
   stop_processes
 
   # The key device: its two files in place (its install script finds no udev and no module loader here).

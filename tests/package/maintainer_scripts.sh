@@ -3,7 +3,7 @@
 # whose root is this machine's under a discarded overlay). Installing the key device's package must load the
 # uinput module and have udev apply its rule to the device node at once; where udev is not running, or neither
 # udevadm nor modprobe is there (a container), installing must still succeed. Installing the program's package
-# alone touches neither.
+# alone touches neither. Purging the key device's package takes the access back at once.
 #
 #   bash tests/package/maintainer_scripts.sh      (runs itself in the guest through tests/vm/run.sh)
 #
@@ -60,8 +60,10 @@ start_udev() {
 udev_gone() { ! udev_running; }
 stop_udev() { udev_gone || { udevadm control --exit && wait_for 10 udev_gone; }; }
 module_loaded() { [ -d /sys/module/uinput ]; }
-# udev's record of the device holds the seat-access tag that the package's rule adds.
+# udev's record of the device holds the seat-access tag that the package's rule adds. Tags stay in TAGS once
+# given (systemd 247 on); CURRENT_TAGS has those of the rules in force, which logind goes by.
 rule_applied() { udevadm info --query=property --name=/dev/uinput 2>/dev/null | grep -q '^TAGS=.*:uaccess:'; }
+rule_gone() { ! udevadm info --query=property --name=/dev/uinput 2>/dev/null | grep -q '^CURRENT_TAGS=.*:uaccess:'; }
 installed() { [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == "install ok installed" ]]; }
 
 # Case: package $1; udev $2, "running" or "stopped"; the tools $3, "present" or "absent". Starts without
@@ -91,8 +93,30 @@ install_case() {
   record "$name: installing succeeds and does what the system allows" "$reasons" "$details"
 }
 
+# The seat's user may open the node for writing: the ACL that logind gives the user at the seat through the
+# rule's tag (the guest has no seat: an unprivileged user, given it by hand).
+seat_user_may_write() { setpriv --reuid=nobody --regid=nogroup --clear-groups test -w /dev/uinput; }
+# Case: the key device's package, installed with udev running and the seat's user given access, is purged:
+# at once udev's record of the node has no seat-access tag, and that user can no longer open it.
+purge_case() {
+  local reasons="" details
+  dpkg --purge timedkey-keydevice timedkey >/dev/null 2>&1
+  start_udev >/dev/null 2>&1
+  dpkg -i "${package_files[timedkey-keydevice]}" >"$WORK/install.log" 2>&1 ||
+    reasons+=" dpkg -i failed: $(tail -n 5 "$WORK/install.log" | tr '\n' ' ');"
+  wait_for 15 rule_applied || reasons+=" udev did not apply the rule;"
+  setfacl -m u:nobody:rw /dev/uinput && seat_user_may_write || reasons+=" the seat's user got no access to take back;"
+  dpkg --purge timedkey-keydevice >"$WORK/purge.log" 2>&1 ||
+    reasons+=" dpkg --purge failed: $(tail -n 5 "$WORK/purge.log" | tr '\n' ' ');"
+  wait_for 15 rule_gone || reasons+=" the device keeps the tag;"
+  ! seat_user_may_write || reasons+=" the seat's user may still open the device;"
+  details="current tag $(rule_gone && echo absent || echo present), $(getfacl -p /dev/uinput 2>/dev/null | grep '^user:nobody' || echo 'no ACL')"
+  record "timedkey-keydevice purged with udev running: the seat's access is gone at once" "$reasons" "$details"
+}
+
 install_case timedkey-keydevice running present
 install_case timedkey-keydevice stopped present
 install_case timedkey-keydevice stopped absent
 install_case timedkey running present
+purge_case
 finish

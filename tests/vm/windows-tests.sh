@@ -8,6 +8,8 @@ cd "$(dirname "$0")/../.." || exit 2
 # Everything is emulated here: the tests wait up to this many times longer for what they poll (set before
 # the harness, which takes 1 where none is given).
 export WAIT_SCALE=${WAIT_SCALE:-4}
+# and the presses are judged by the emulated guest's tolerance (tests/lib/timeline.sh).
+export TIMELINE_KIND=${TIMELINE_KIND:-guest}
 # shellcheck source=tests/lib/wine.sh
 source tests/lib/wine.sh
 

@@ -15,7 +15,8 @@ FILE* Log = nullptr;
 double NowMs() {
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
-    const unsigned long long ticks = (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    const unsigned long long ticks =
+        (static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     constexpr unsigned long long kEpochTicks = 116444736000000000ULL; // 1601 to 1970, in 100 ns
     return static_cast<double>(ticks - kEpochTicks) / 10000.0;
 }
@@ -58,19 +59,26 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 } // namespace
 
 // The program under test shows nothing of its keyboard focus outside Wine, so the test asks Windows which
-// control of the foreground window has it: "<focus class> <focus parent class> <foreground title>".
+// control of the foreground window has it, and what that control holds: "<focus class> <focus parent
+// class> <foreground title>" and on a second line the control's text, which tells the test that the keys it
+// typed there have arrived.
 int WriteForegroundFocus(const wchar_t* path) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
-    wchar_t focusClass[64] = L"-", parentClass[64] = L"-", title[128] = L"-";
+    wchar_t focusClass[64] = L"-", parentClass[64] = L"-", title[128] = L"-", text[128] = L"";
     if (GetGUIThreadInfo(0, &info) && info.hwndFocus != nullptr) {
         GetClassNameW(info.hwndFocus, focusClass, 64);
         if (HWND parent = GetParent(info.hwndFocus)) GetClassNameW(parent, parentClass, 64);
+        // Another process's control: GetWindowTextW would not ask it. A hung program gives no text.
+        DWORD_PTR copied = 0;
+        if (!SendMessageTimeoutW(info.hwndFocus, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text),
+                                 SMTO_ABORTIFHUNG, 2000, &copied))
+            text[0] = L'\0';
     }
     if (HWND foreground = GetForegroundWindow()) GetWindowTextW(foreground, title, 128);
-    wchar_t line[300];
-    std::swprintf(line, 300, L"%ls %ls %ls\n", focusClass, parentClass, title);
-    char utf8[1200];
+    wchar_t line[460];
+    std::swprintf(line, 460, L"%ls %ls %ls\n%ls\n", focusClass, parentClass, title, text);
+    char utf8[1800];
     const int length = WideCharToMultiByte(CP_UTF8, 0, line, -1, utf8, sizeof utf8, nullptr, nullptr);
     FILE* out = _wfopen(path, L"wb");
     if (out == nullptr || length <= 0) return 1;

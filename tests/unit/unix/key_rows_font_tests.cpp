@@ -5,14 +5,25 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
+
+// Where none of the form's faces is installed (a build root with no CJK font at all), Qt takes whatever face
+// it has, and how the rows line up there says nothing of the program.
+bool AnyFaceInstalled(const QFont& font) {
+    const QStringList installed = QFontDatabase::families();
+    const QStringList wanted = font.families();
+    return std::any_of(wanted.begin(), wanted.end(),
+                       [&](const QString& face) { return installed.contains(face); });
+}
 
 TEST(KeyRowsFont, PaddedRowsPutTheirEqualsSignAtOneX) {
     const ApplicationOwner application;
@@ -20,6 +31,9 @@ TEST(KeyRowsFont, PaddedRowsPutTheirEqualsSignAtOneX) {
     auto& combo = *static_cast<QComboBox*>(Form_main->cbb1->native().widget.data());
     // The rows as the list shows them and as the edit field shows the one picked.
     for (const QFont& font : {combo.view()->font(), combo.lineEdit()->font()}) {
+        if (!AnyFaceInstalled(font))
+            GTEST_SKIP() << "none of the faces " << font.families().join(", ").toStdString()
+                         << " is installed";
         const QFontMetricsF metrics(font);
         std::optional<qreal> first;
         int padded = 0;
