@@ -8,20 +8,31 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/harness.sh"
 # shellcheck source=SCRIPTDIR/../lib/roots.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/roots.sh"
 
-# The packages of the GNOME root (no recommends): GNOME Shell with its settings' store and schemas, stand-ins
-# for the system services it asks for (python3-dbusmock), XWayland; the portal and its GNOME backend, software
-# rendering, a session bus; GNOME Console and xterm, the programs that take the keys, and xdotool, which
-# tells the X focus; Firefox ESR reloading a page (served from outside the root) and SDL's key checker,
-# what people point the program at; the build's tools and libraries, GoogleTest, and dpkg-dev and file (the
-# package's library dependencies); a Chinese face and the desktop's opener.
-GNOME_PACKAGES=(
+# The packages of a GNOME desktop root (no recommends): GNOME Shell with its settings' store and schemas,
+# stand-ins for the system services it asks for (python3-dbusmock), XWayland; the portal and its GNOME
+# backend, software rendering, a session bus; GNOME Console and xterm, the programs that take the keys, and
+# xdotool, which tells the X focus; Firefox ESR reloading a page (served from outside the root) and SDL's key
+# checker, what people point the program at; AT-SPI, which reads the program's notices; a Chinese face and
+# the desktop's opener.
+GNOME_DESKTOP_PACKAGES=(
   gnome-shell dconf-service gsettings-desktop-schemas python3-dbusmock xwayland gnome-console xterm xdotool
-  firefox-esr libsdl2-tests
-  mutter-common-bin xdg-desktop-portal xdg-desktop-portal-gnome libei-dev libportal-dev
-  libgl1-mesa-dri libegl-mesa0 dbus-user-session libglib2.0-bin
+  firefox-esr libsdl2-tests mutter-common-bin xdg-desktop-portal xdg-desktop-portal-gnome
+  libgl1-mesa-dri libegl-mesa0 dbus-user-session libglib2.0-bin at-spi2-core python3-pyatspi
+  fonts-wqy-microhei xdg-utils
+)
+# Debian 13's GNOME root, where the checkout is built too: the build's tools and libraries, GoogleTest, and
+# dpkg-dev and file (the package's library dependencies).
+GNOME_PACKAGES=(
+  "${GNOME_DESKTOP_PACKAGES[@]}" libei-dev libportal-dev
   cmake ninja-build g++ pkg-config qt6-base-dev qt6-qpa-plugins qt6-wayland libx11-dev libxtst-dev
   libxkbcommon-dev libxkbcommon-x11-dev libwayland-dev googletest dpkg-dev file
-  fonts-wqy-microhei xdg-utils
+)
+# Debian testing's GNOME root: the program's own libraries (the Debian 13 package's dependencies, met by
+# testing's newer versions, so that apt installs the package with no lists).
+# shellcheck disable=SC2034 # read by gnome_keys.sh and cache_roots.sh
+TESTING_GNOME_PACKAGES=(
+  "${GNOME_DESKTOP_PACKAGES[@]}" libqt6widgets6 qt6-wayland qt6-qpa-plugins libei1 libportal1 libxtst6
+  libxkbcommon-x11-0
 )
 # What both KDE roots hold: KWin with its plugins (kwin-common: the EIS and screencast ones), the portal and
 # its KDE backend, PipeWire (the backend wants KWin's screencast protocol, which needs it), Kirigami (the
@@ -63,6 +74,15 @@ DEBIAN13_BUILD=build/debian13
 
 # Unpacks a fresh GNOME root into the new folder $1.
 new_gnome_root() { new_root "$DEBIAN13" "$1" "${GNOME_PACKAGES[@]}"; }
+# Installs the Debian 13 build's package with apt into root $2 of release $1 (its dependencies among the
+# root's packages: no lists needed), apt's output to log $3. apt fetches nothing, so it keeps its archives
+# in the root, away from the release's shared cache, whose lock another group's root may hold.
+install_debian13_package() {
+  local debs=("$DEBIAN13_BUILD"/timedkey_*.deb)
+  cp "${debs[0]}" "$2/tmp/" && mkdir -p "$2/tmp/apt-archives/partial" || return 1
+  in_root "$1" "$2" apt-get install -y -q -o Dir::Cache::Archives=/tmp/apt-archives "/tmp/${debs[0]##*/}" \
+    >"$3" 2>&1 || { tail -n 5 "$3"; return 1; }
+}
 
 # The route a run took, seen from the desktop's session bus, through command $1 (the group's in_session):
 # the portal's sessions, one path a line, /org/freedesktop/portal/desktop/session/SENDER/TOKEN, SENDER being

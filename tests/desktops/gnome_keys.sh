@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# GNOME's way for keys into Wayland windows, as its users run it, headless, in a fresh Debian 13 root (cached,
-# debian13.sh): GNOME Shell with a virtual monitor and XWayland, a session bus, stand-ins for the system
-# services it asks for, xdg-desktop-portal with its GNOME backend, all as an unprivileged user, who cannot
-# open the kernel's key device. The real program of the Debian 13 build, not forced, must take the
-# RemoteDesktop portal with libei:
+# GNOME's way for keys into Wayland windows, as its users run it, headless, in a fresh root (cached,
+# debian13.sh) of each release that brings a GNOME people run: Debian 13's GNOME Shell 48 and Debian
+# testing's GNOME Shell 50, each with the Debian 13 package installed by apt (in testing, against its newer
+# libraries). GNOME Shell with a virtual monitor and XWayland, a session bus, stand-ins for the system
+# services it asks for, xdg-desktop-portal with its GNOME backend, AT-SPI's bus, all as an unprivileged
+# user, who cannot open the kernel's key device. The real program, not forced, must take the RemoteDesktop
+# portal with libei. The same cases run on each release:
 #
-#   bash tests/desktops/gnome_keys.sh
+#   bash tests/desktops/gnome_keys.sh [trixie] [forky]
 #
 #   first start    the portal's dialog shows; answered as a person would (Alt+I allows remote interaction,
 #                  Alt+S shares), the focus comes back to the program; its presses reach GNOME Console (GTK 4)
@@ -13,22 +15,30 @@
 #                  send the key-up through libei, the key-down sent) leaves no key held there
 #   second start   the same state folder: no dialog (the kept restore token); the presses reach xterm
 #                  through XWayland, and SIGKILL inside a press leaves no key held there either
+#   layout change  between two ticks of one run the user's layout goes from US to German (the Shell's
+#                  input sources): the press after it types "z" into Console from the German Z's place
 #   desktop ends   during a run the desktop ends the program's session (the portal backend stops mutter's
-#                  session, as when the screen locks): the presses stop, exactly one notice; the run stopped
-#                  and started again, its presses arrive again, with no dialog (the kept token)
-#   refusal        a fresh state folder, Escape in the dialog: exactly one notice, the program runs on, a
-#                  run started then is on (gdb sees its ticks try their presses), and with no other way left
-#                  (no virtual keyboard, no key device, no X display) no key arrives
+#                  session, as when the screen locks): the presses stop, exactly one notice, whose words (read
+#                  over AT-SPI) say the next start click asks again; the run stopped and started again, its
+#                  presses arrive again, with no dialog (the kept token)
+#   refusal        a fresh state folder, Escape in the dialog: exactly one notice, whose words say the next
+#                  start of the program asks again; the program runs on, a run started then is on (gdb sees
+#                  its ticks try their presses), and with no other way left (no virtual keyboard, no key
+#                  device, no X display) no key arrives; the run stopped and started again shows no dialog
 #   applications   what people point the program at, each a native Wayland client (not in XWayland), up
 #                  before the program; the run started, Alt+Tab goes to it, Alt+Tab and space stop the run:
 #                  Firefox ESR (a fresh profile) reloads a local page at each tick of the start click, the
-#                  program's state folder fresh and its dialog answered; SDL's key checker on its Wayland
-#                  driver sees each press once, down and up, no repeat, no other key, at F5's place, with no
-#                  dialog (the kept token). Both on the one timeline, through the program's one portal
-#                  session, nothing after the stop
-# Then it prints the portal route's first-press delay and its gaps over 20 presses at interval 1 (figures,
-# not checked). Screenshots, by the Shell itself: build/screenshots/gnome-dialog.png (the dialog as it first
-# shows) and gnome-window.png (the program's window).
+#                  program started again with the refusal's state folder, whose dialog shows again and is
+#                  answered; SDL's key checker on its Wayland driver sees each press once, down and up, no
+#                  repeat, no other key, at F5's place, with no dialog (the kept token). Both on the one
+#                  timeline, through the program's one portal session, nothing after the stop
+#   logout         the user logs out (the Shell ends, and its session's bus with everything on it) and in
+#                  again, the home kept (the permission store's files, the program's state): the next start
+#                  presses with no dialog, or, where the desktop dropped the grant, after one dialog, and the
+#                  next start click asks nothing more; the case's line says which
+# On Debian 13 it then prints the portal route's first-press delay and its gaps over 20 presses at interval 1
+# (figures, not checked). Screenshots, by the Shell itself: build/screenshots/gnome-48-dialog.png (the dialog as it
+# first shows) and gnome-48-window.png (the program's window), and GNOME 50's the same.
 #
 # The tests' own typer types through mutter's own remote desktop, as a person at the keyboard. Console and
 # xterm, started after the start click, take the focus (the Shell gives it to a new window) and run cat into
@@ -36,9 +46,8 @@
 # what arrives with its times. Windows, titles and the keyboard
 # focus show in the clients' own WAYLAND_DEBUG logs: the program's, Console's, the receiver's, and the portal
 # backend's for its dialog; xterm's focus in XWayland. Counts and order within generous windows only. Runs
-# the programs of the Debian 13 build (build/debian13, which tests/desktops/debian13_build.sh makes) in a
-# fresh root of the one the build was made in. Needs root (chroot) and, until the root is cached in
-# /var/cache/timedkey, the package registry.
+# the Debian 13 build's package and test programs (build/debian13, which tests/desktops/debian13_build.sh
+# makes). Needs root (chroot) and, until the roots are cached in /var/cache/timedkey, the package registry.
 # shellcheck disable=SC2317 # the helpers run through wait_for, check and the EXIT trap
 set -uo pipefail
 # shellcheck source=SCRIPTDIR/debian13.sh
@@ -54,8 +63,10 @@ ENTRY='z=90;'
 # The receiver sees that key as KEY_Z, XKB keycode 52 on the desktop's US keymap.
 Z_KEY="Z 52"
 BIN=$DEBIAN13_BUILD/tests/e2e
-# Where the build's program, receiver and typer go in the root.
+# Where the tests' receiver and typer go in the root; the program comes as the Debian 13 package, installed
+# by apt.
 TOOLS=/usr/local/bin
+PROGRAM=/usr/bin/timedkey
 # The session's user, inside the root.
 DESK_UID=1000
 DESK_HOME=/home/desk
@@ -64,26 +75,35 @@ SESSION_ENV=("HOME=$DESK_HOME" "XDG_RUNTIME_DIR=$RUNTIME" WAYLAND_DISPLAY=waylan
   "DBUS_SESSION_BUS_ADDRESS=unix:path=$RUNTIME/bus" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
   GDK_BACKEND=wayland)
 
-for binary in "$DEBIAN13_BUILD/timedkey" "$BIN/wayland_key_receiver" "$BIN/mutter_typer"; do
-  [ -x "$binary" ] || { echo "gnome: $binary is missing; build it first: bash tests/desktops/debian13_build.sh" >&2; exit 2; }
+debs=("$DEBIAN13_BUILD"/timedkey_*.deb)
+for binary in "${debs[0]}" "$BIN/wayland_key_receiver" "$BIN/mutter_typer"; do
+  [ -e "$binary" ] || { echo "gnome: $binary is missing; build it first: bash tests/desktops/debian13_build.sh" >&2; exit 2; }
 done
 start_test gnome
+# Each release's desktop has a folder of its own in it; the whole goes at the end.
+GNOME_WORK=$WORK
+trap 'WORK=$GNOME_WORK; cleanup' EXIT
 unset DISPLAY
-ROOT=$WORK/root
 ROOT_BINDS=()
 
-# --- The root, with the Debian 13 build's programs.
-step "a fresh Debian 13 root with GNOME" new_gnome_root "$ROOT" || finish
-cases_started=$SECONDS
-# The session's user runs them from the root: a checkout in a private folder is closed to that user.
-install -m 755 -t "$ROOT$TOOLS" "$DEBIAN13_BUILD/timedkey" "$BIN/wayland_key_receiver" "$BIN/mutter_typer"
-
-# --- The session, as its user: a bus at a fixed place that every later command finds.
-echo "desk:x:$DESK_UID:$DESK_UID::$DESK_HOME:/bin/sh" >>"$ROOT/etc/passwd"
-echo "desk:x:$DESK_UID:" >>"$ROOT/etc/group"
-install -d -m 755 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$DESK_HOME"
-install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$RUNTIME"
-cat >"$ROOT/etc/timedkey-session-bus.conf" <<CONF
+# A fresh root of release $1 (RELEASE) in ROOT, with the Debian 13 package installed by apt and the tests'
+# receiver and typer, and the session's user with its home and runtime folder.
+make_desktop_root() {
+  if [ "$RELEASE" = "$DEBIAN13" ]; then
+    new_gnome_root "$ROOT" || return 1
+  else
+    new_root "$RELEASE" "$ROOT" "${TESTING_GNOME_PACKAGES[@]}" || return 1
+  fi
+  install_debian13_package "$RELEASE" "$ROOT" "$WORK/apt.log" || return 1
+  # The session's user runs them from the root: a checkout in a private folder is closed to that user.
+  install -m 755 -t "$ROOT$TOOLS" "$BIN/wayland_key_receiver" "$BIN/mutter_typer"
+  install -D -m 644 tests/lib/atspi_window.py "$ROOT$ATSPI_IN_ROOT"
+  # The session, as its user: a bus at a fixed place that every later command finds.
+  echo "desk:x:$DESK_UID:$DESK_UID::$DESK_HOME:/bin/sh" >>"$ROOT/etc/passwd"
+  echo "desk:x:$DESK_UID:" >>"$ROOT/etc/group"
+  install -d -m 755 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$DESK_HOME"
+  install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$RUNTIME"
+  cat >"$ROOT/etc/timedkey-session-bus.conf" <<CONF
 <busconfig>
   <type>session</type>
   <listen>unix:path=$RUNTIME/bus</listen>
@@ -96,6 +116,13 @@ cat >"$ROOT/etc/timedkey-session-bus.conf" <<CONF
   </policy>
 </busconfig>
 CONF
+  # The Shell asks the portal at start-up, and the bus would start it and its backend then, before mutter's
+  # service channel is there (see start_session): they start by hand, only.
+  rm "$ROOT"/usr/share/dbus-1/services/org.freedesktop.{portal.Desktop,impl.portal.desktop.gnome}.service
+  # shellcheck disable=SC2016 # dpkg-query's own field
+  echo "$(in_root "$RELEASE" "$ROOT" gnome-shell --version), xdg-desktop-portal $(in_root "$RELEASE" "$ROOT" \
+    dpkg-query -W -f '${Version}' xdg-desktop-portal)"
+}
 # A command of the session's user. The first (the session's bus and mutter) makes the root's namespaces;
 # every later one joins them (SESSION_INIT, its first process), because the portal asks the bus for the
 # process of each caller, which it cannot tell across process namespaces. Ending the process that runs the
@@ -105,7 +132,7 @@ in_session() {
   local as_user=(setpriv --reuid="$DESK_UID" --regid="$DESK_UID" --clear-groups --pdeathsig SIGKILL
     env -i LANG=C.UTF-8 PATH=/usr/bin:/bin "${SESSION_ENV[@]}" "$@")
   if [ -z "${SESSION_INIT:-}" ]; then
-    in_root "$DEBIAN13" "$ROOT" "${as_user[@]}"
+    in_root "$RELEASE" "$ROOT" "${as_user[@]}"
   else
     join_root "$SESSION_INIT" "${as_user[@]}"
   fi
@@ -126,7 +153,7 @@ typer_ready() { grep -q '^ready' "$WORK/typer.out"; }
 # GNOME Shell dies at start-up without a system bus: stand-ins (python3-dbusmock) for the login sessions, the
 # authority and the accounts it asks there, as root, in namespaces of their own (no one asks this bus for a
 # caller's process).
-system_bus_has() { name_owned --system "$1" in_root "$DEBIAN13" "$ROOT"; }
+system_bus_has() { name_owned --system "$1" in_root "$RELEASE" "$ROOT"; }
 start_system_bus() {
   # The packages of the real services, which would let them own their names, are not there.
   cat >"$ROOT/etc/dbus-1/system.d/timedkey-stand-ins.conf" <<'CONF'
@@ -143,7 +170,7 @@ start_system_bus() {
   </policy>
 </busconfig>
 CONF
-  in_root "$DEBIAN13" "$ROOT" sh -c 'mkdir -p /run/dbus && dbus-daemon --system --fork --nopidfile &&
+  in_root "$RELEASE" "$ROOT" sh -c 'mkdir -p /run/dbus && dbus-daemon --system --fork --nopidfile &&
     python3 -m dbusmock --system --template logind & python3 -m dbusmock --system --template polkitd &
     exec python3 -m dbusmock --system org.freedesktop.Accounts /org/freedesktop/Accounts org.freedesktop.Accounts' \
     >"$WORK/system-bus.log" 2>&1 &
@@ -153,12 +180,14 @@ CONF
     wait_for "$STARTUP" system_bus_has "$name" || { echo "system bus: no $name: $(tail -n 3 "$WORK/system-bus.log")"; return 1; }
   done
 }
-# A session's first start, as a user's first log-in would not be: no welcome tour, no idle blank or lock. A
+# A session's first start, as a user's first log-in would not be: no welcome tour, no idle blank or lock, no
+# banners over the screenshots (GNOME 50 tells that the screen lock needs its display manager). A
 # key's repeat starts after 3 s, longer than gdb holds the program inside a press, so that a repeat tells a key
 # held after the kill.
 SHELL_SETTINGS=(
   "org.gnome.shell welcome-dialog-last-shown-version '999'" "org.gnome.desktop.session idle-delay 0"
   "org.gnome.desktop.screensaver lock-enabled false" "org.gnome.desktop.peripherals.keyboard delay 3000"
+  "org.gnome.desktop.notifications show-banners false"
 )
 overview_hidden() {
   in_session gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell --method \
@@ -178,17 +207,17 @@ x_display_known() {
   X_AUTHORITY=$(find "$ROOT$RUNTIME" -maxdepth 1 -name '.mutter-Xwaylandauth.*' -printf "$RUNTIME/%f" -quit)
   [ -n "$X_DISPLAY" ] && [ -n "$X_AUTHORITY" ]
 }
+# The user's session: the Shell on its session bus, the portal with its backend, AT-SPI's bus, the typer and
+# the receiver. Sets SESSION_KEEPER, whose end ends them all, as a logout does.
 start_session() {
   local keeper setting
-  start_system_bus || return 1
-  # The Shell asks the portal at start-up, and the bus would start it and its backend then, before mutter's
-  # service channel is there (see below): they start here, by hand, only.
-  rm "$ROOT"/usr/share/dbus-1/services/org.freedesktop.{portal.Desktop,impl.portal.desktop.gnome}.service
+  SESSION_INIT=""
   in_session dbus-run-session --config-file=/etc/timedkey-session-bus.conf -- sh -c \
     "$(for setting in "${SHELL_SETTINGS[@]}"; do echo "gsettings set $setting &&"; done)
     exec env GNOME_SHELL_SESSION_MODE=user NO_AT_BRIDGE=1 gnome-shell --headless --wayland --virtual-monitor 1280x800" \
     >"$WORK/shell.log" 2>&1 &
   keeper=$!
+  SESSION_KEEPER=$keeper
   PIDS+=("$keeper")
   wait_for "$STARTUP" pgrep -P "$keeper" >/dev/null || { echo "no session"; return 1; }
   SESSION_INIT=$(pgrep -P "$keeper")
@@ -210,17 +239,26 @@ start_session() {
     echo "portal: $(tail -n 5 "$WORK/portal.log")"
     return 1
   fi
+  # The program's notices, as a screen reader reads them.
+  in_session /usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/accessibility.log" 2>&1 &
+  PIDS+=("$!")
+  wait_for "$STARTUP" bus_has_name org.a11y.Bus || { echo "AT-SPI: $(tail -n 3 "$WORK/accessibility.log")"; return 1; }
   run_typer in_session "$TOOLS/mutter_typer"
   wait_for "$STARTUP" typer_ready || { echo "typer: $(cat "$WORK/typer.out")"; return 1; }
   leave_overview || { echo "the overview stayed: $(tail -n 3 "$WORK/shell.log")"; return 1; }
   # One receiver for all cases, shown anew (so focused) at each line on descriptor 9.
   LOG=$ROOT$DESK_HOME/keys.log
+  rm -f "$WORK/receiver.in"
   mkfifo "$WORK/receiver.in"
   in_session env WAYLAND_DEBUG=client "$TOOLS/wayland_key_receiver" "$DESK_HOME/keys.log" receiver \
     shown-on-input <"$WORK/receiver.in" >"$WORK/receiver.log" 2>&1 &
   PIDS+=("$!")
   exec 9>"$WORK/receiver.in"
 }
+# A line to the receiver, which shows it ("hide" hides it); one to a receiver that has died fails, in a
+# subshell, whose SIGPIPE would otherwise end the script.
+to_receiver() { (echo "$@" >&9) 2>/dev/null; }
+start_first_session() { start_system_bus && start_session; }
 uinput_closed_to_desk() { ! in_session sh -c ': >/dev/uinput' 2>/dev/null; }
 
 # --- What the clients' WAYLAND_DEBUG logs show.
@@ -260,7 +298,8 @@ program_had_focus() { [ "$(windows_titled "$1" "$TITLE")" -ge 1 ] && grep -qE 'w
 start_program() {
   install -d -m 700 -o "$DESK_UID" -g "$DESK_UID" "$ROOT$DESK_HOME/$1"
   PROGRAM_DEBUG=$WORK/$2.debug
-  in_session env XDG_STATE_HOME="$DESK_HOME/$1" WAYLAND_DEBUG=client TIMEDKEY_TRACE=1 "$TOOLS/timedkey" \
+  in_session env XDG_STATE_HOME="$DESK_HOME/$1" WAYLAND_DEBUG=client TIMEDKEY_TRACE=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    "$PROGRAM" \
     >"$WORK/$2.out" 2>"$PROGRAM_DEBUG" &
   PROGRAM_KEEPER=$!
   PIDS+=("$PROGRAM_KEEPER")
@@ -272,7 +311,7 @@ start_program() {
 start_run_into_receiver() {
   type_keys ctrl+a "$1" Tab "$ENTRY" Tab space || return 1
   BEFORE=$(($(wc -l 2>/dev/null <"$LOG" || echo 0) + 1))
-  echo >&9
+  to_receiver
   wait_for "$STARTUP" wayland_focused "$WORK/receiver.log"
 }
 since_before() { tail -n +"$BEFORE" "$LOG"; }
@@ -385,7 +424,7 @@ kill_inside_press() {
 shell_screenshot() {
   in_session python3 -c 'import sys, dbus
 bus = dbus.SessionBus()
-bus.request_name("org.gnome.Screenshot")
+bus.request_name("org.gnome.SettingsDaemon.MediaKeys")
 shell = bus.get_object("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot")
 done, _ = shell.Screenshot(False, False, sys.argv[1], dbus_interface="org.gnome.Shell.Screenshot")
 sys.exit(0 if done else 1)' "$DESK_HOME/$1" >>"$WORK/screenshot.log" 2>&1 &&
@@ -396,7 +435,7 @@ first_start() {
   local reasons="" kill_reasons="" ROUTE_SEEN=""
   program_asks state-kept first
   if [ -z "$reasons" ]; then
-    wait_for "$STARTUP" backend_drew_since_input && shell_screenshot gnome-dialog.png ||
+    wait_for "$STARTUP" backend_drew_since_input && shell_screenshot "$DESKTOP-dialog.png" ||
       reasons+=" no screenshot of the dialog ($(tail -n 1 "$WORK/screenshot.log"));"
     # Alt+I allows remote interaction, which makes Share (Alt+S) usable.
     type_into_dialog alt+i alt+s || reasons+=" the typer did not type;"
@@ -404,20 +443,20 @@ first_start() {
     wait_for 20 wayland_focused "$PROGRAM_DEBUG" || type_into_dialog alt+s
     wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" ||
       reasons+=" the focus did not come back to the program;"
-    shell_screenshot gnome-window.png || reasons+=" no screenshot of the window;"
+    shell_screenshot "$DESKTOP-window.png" || reasons+=" no screenshot of the window;"
   fi
-  record gnome-first-start-asks "$reasons" "the portal's dialog, answered with Alt+I, Alt+S"
+  record "$DESKTOP"-first-start-asks "$reasons" "the portal's dialog, answered with Alt+I, Alt+S"
   [ -z "$reasons" ] || { dump_logs; return; }
 
   start_run_into "$INTERVAL" start_console console.txt || reasons+=" GNOME Console did not get the focus;"
   presses_at_ticks console.txt
-  record gnome-portal-presses-into-console-at-ticks "$reasons" "GNOME Console's cat: $(text_of console.txt), ${GAP}ms apart; $ROUTE_SEEN"
+  record "$DESKTOP"-portal-presses-into-console-at-ticks "$reasons" "GNOME Console's cat: $(text_of console.txt), ${GAP}ms apart; $ROUTE_SEEN"
   # The trace a bug report carries (on standard error, with the Wayland log) names the portal route and each
   # press through it.
-  check gnome-trace-portal-route grep -q '^timedkey: route chosen: portal$' "$PROGRAM_DEBUG"
-  check gnome-trace-portal-press grep -Eq '^timedkey: key 0x5A up: key code [0-9]+ via portal: sent$' "$PROGRAM_DEBUG"
+  check "$DESKTOP"-trace-portal-route grep -q '^timedkey: route chosen: portal$' "$PROGRAM_DEBUG"
+  check "$DESKTOP"-trace-portal-press grep -Eq '^timedkey: key 0x5A up: key code [0-9]+ via portal: sent$' "$PROGRAM_DEBUG"
   kill_inside_press console.txt
-  record gnome-sigkill-inside-a-press-into-console-leaves-no-key-held "$reasons$kill_reasons" \
+  record "$DESKTOP"-sigkill-inside-a-press-into-console-leaves-no-key-held "$reasons$kill_reasons" \
     "killed with $KILL_AT; then the typer's x: $KILL_SEEN"
 }
 
@@ -431,11 +470,46 @@ second_start() {
     presses_at_ticks xterm.txt
   fi
   [ "$(dialogs)" -eq "$dialogs_before" ] || reasons+=" the portal's dialog showed again;"
-  record gnome-second-start-kept-token-presses-into-xterm "$reasons" "no dialog; xterm's cat: $(text_of xterm.txt), ${GAP}ms apart; ${ROUTE_SEEN:-}"
+  record "$DESKTOP"-second-start-kept-token-presses-into-xterm "$reasons" "no dialog; xterm's cat: $(text_of xterm.txt), ${GAP}ms apart; ${ROUTE_SEEN:-}"
   [ -z "$reasons" ] || { dump_logs; stop_pids "$PROGRAM_KEEPER"; return; }
   kill_inside_press xterm.txt
-  record gnome-sigkill-inside-a-press-into-xterm-leaves-no-key-held "$kill_reasons" \
+  record "$DESKTOP"-sigkill-inside-a-press-into-xterm-leaves-no-key-held "$kill_reasons" \
     "killed with $KILL_AT; then the typer's x: $KILL_SEEN"
+}
+
+# A layout change between two ticks of one run, as a user makes it in the Shell's settings: the Shell gives
+# mutter the new keymap, and mutter replaces its libei keyboards with ones of that keymap. The entry's key
+# is Z, which on the German layout sits where the US layout has Y: the press after the change must type "z"
+# from its new place (a sender that kept the old keymap types "y", one that kept the old keyboard nothing).
+LAYOUTS=org.gnome.desktop.input-sources
+set_layout() { in_session gsettings set "$LAYOUTS" sources "[('xkb', '$1')]"; }
+keymaps_given() { grep -cE 'wl_keyboard[@#][0-9]+\.keymap\(' "$1"; }
+keymaps_given_above() { [ "$(keymaps_given "$1")" -gt "$2" ]; }
+layout_change() {
+  local reasons="" dialogs_before keymaps
+  dialogs_before=$(dialogs)
+  start_program state-kept layout
+  wait_for "$STARTUP" program_focused "$PROGRAM_DEBUG" || reasons+=" no program window with the focus;"
+  if [ -z "$reasons" ]; then
+    start_run_into "$INTERVAL" start_console layout.txt || reasons+=" GNOME Console did not get the focus;"
+    wait_for $((STARTUP + 2 * INTERVAL)) chars_at_least layout.txt 1 || reasons+=" no press before the change;"
+  fi
+  if [ -z "$reasons" ]; then
+    keymaps=$(keymaps_given "$WORK/console.log")
+    set_layout de || reasons+=" gsettings did not set the layout;"
+    # Console is given the new keymap: the change has reached the clients, well before the next tick.
+    wait_for "$INTERVAL" keymaps_given_above "$WORK/console.log" "$keymaps" ||
+      reasons+=" Console was given no new keymap within a tick;"
+    wait_for $((2 * INTERVAL)) chars_at_least layout.txt 2 || reasons+=" no press after the change;"
+    [ "$(text_of layout.txt)" = zz ] || reasons+=" Console's cat got: $(text_of layout.txt);"
+    TIMELINE_KIND=desktop timeline_reasons "$CLICK" "" "$INTERVAL" z "$WORK/layout.txt.stamps"
+  fi
+  [ "$(dialogs)" -eq "$dialogs_before" ] || reasons+=" the portal's dialog showed;"
+  record "$DESKTOP"-layout-change-during-a-run-presses-from-the-new-place "$reasons" \
+    "Console's cat: $(text_of layout.txt), the second press after the change from US to German"
+  [ -z "$reasons" ] || dump_logs
+  stop_pids "$PROGRAM_KEEPER" "$APP_PID"
+  set_layout us
 }
 
 # The RemoteDesktop sessions the portal's GNOME backend holds now, one path a line: one per program asking.
@@ -453,7 +527,7 @@ focused_anew() { [ "$(keyboard_enters "$1")" -gt "$2" ] && wayland_focused "$1";
 back_to_program() {
   local enters
   enters=$(keyboard_enters "$PROGRAM_DEBUG")
-  echo hide >&9
+  to_receiver hide
   wait_for "$STARTUP" focused_anew "$PROGRAM_DEBUG" "$enters"
 }
 
@@ -476,9 +550,12 @@ desktop_ends_session() {
       --object-path "$(sessions_besides "$others")" --method org.freedesktop.impl.portal.Session.Close \
       >"$WORK/close.out" 2>&1 || reasons+=" Close: $(tr '\n' ' ' <"$WORK/close.out");"
     wait_for "$STARTUP" windows_titled_at_least "$PROGRAM_DEBUG" "$BOX_TITLE" 1 || reasons+=" no notice showed;"
-    # The notice took the focus; the receiver takes it back, and for two intervals after no key arrives.
+    # The notice takes the focus (on GNOME 50 a moment after it maps: the receiver shown sooner lost it).
+    wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" || reasons+=" the notice did not take the focus;"
+    notice_says "$ENDED_WORDS" "$REFUSED_WORDS"
+    # The receiver takes the focus back, and for two intervals after no key arrives.
     BEFORE=$(($(wc -l <"$LOG") + 1))
-    echo >&9
+    to_receiver
     wait_for "$STARTUP" wayland_focused "$WORK/receiver.log" || reasons+=" the receiver did not get the focus;"
     wait_for $((2 * INTERVAL + 2)) releases_since_before 1 && reasons+=" a key arrived after the end: $(events_of "$BEFORE");"
     # Return closes the notice, and the focus goes to the main window, on its start button: stop, start.
@@ -488,7 +565,7 @@ desktop_ends_session() {
       reasons+=" the notice did not close;"
     type_keys space space || reasons+=" the typer did not type;"
     BEFORE=$(($(wc -l <"$LOG") + 1))
-    echo >&9
+    to_receiver
     wait_for "$STARTUP" wayland_focused "$WORK/receiver.log" || reasons+=" the receiver did not get the focus;"
     wait_for $((STARTUP + 4 * INTERVAL)) releases_since_before 2 ||
       reasons+=" $(since_before | grep -c ' release ') of 2 presses reached the receiver after the new start;"
@@ -498,17 +575,19 @@ desktop_ends_session() {
     [ "$notices" -eq 1 ] || reasons+=" $notices notices;"
   fi
   [ "$(dialogs)" -eq "$dialogs_before" ] || reasons+=" the portal's dialog showed;"
-  record gnome-ended-session-asked-again-at-next-start "$reasons" "notices: ${notices:-0}; after the new start: $seen"
+  record "$DESKTOP"-ended-session-asked-again-at-next-start "$reasons" "notices: ${notices:-0}: ${NOTICE:-}; after the new start: $seen"
   [ -z "$reasons" ] || dump_logs
   stop_pids "$PROGRAM_KEEPER"
 }
 
 refusal() {
-  local reasons="" seen
+  local reasons="" seen enters refused
   program_asks state-refused refusal
   if [ -z "$reasons" ]; then
     type_into_dialog Escape
     wait_for "$STARTUP" windows_titled_at_least "$PROGRAM_DEBUG" "$BOX_TITLE" 1 || reasons+=" no notice showed;"
+    refused=$(dialogs)
+    notice_says "$REFUSED_WORDS" "$ENDED_WORDS"
     # The notice holds the focus; Return closes it, as its only button.
     wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" && type_keys Return
     # No key is worth waiting for only once the run is on: gdb, attached before the start, sees the run's
@@ -526,14 +605,39 @@ refusal() {
     # A negative: the run has had three ticks more, each of which would have pressed.
     wait_for $((3 + 2)) chars_at_least refused.txt 1 && reasons+=" xterm got: $(text_of refused.txt);"
     gone "$PROGRAM_KEEPER" && reasons+=" the program ended;"
+    # The refusal stands until the program starts again: with xterm gone the focus is back on the start
+    # button, and the run stopped and started again asks nothing.
+    enters=$(keyboard_enters "$PROGRAM_DEBUG")
+    stop_pids "$APP_PID"
+    wait_for "$STARTUP" focused_anew "$PROGRAM_DEBUG" "$enters" || reasons+=" the focus did not come back to the program;"
+    type_keys space space || reasons+=" the typer did not type;"
+    # A negative: a dialog maps within a second or two of the program's question here.
+    wait_for "$DIALOG_SHOWS" dialog_focused_after "$refused"
+    [ "$(dialogs)" -eq "$refused" ] || reasons+=" $(($(dialogs) - refused)) dialogs after the refusal, at the start clicks;"
     seen=$(windows_titled "$PROGRAM_DEBUG" "$BOX_TITLE")
     [ "$seen" -eq 1 ] || reasons+=" $seen notices;"
   fi
-  record gnome-refusal-one-notice-no-keys "$reasons" "notices: ${seen:-0}"
+  record "$DESKTOP"-refusal-one-notice-no-keys-no-question-at-the-next-start "$reasons" "notices: ${seen:-0}: ${NOTICE:-}"
   [ -z "$reasons" ] || dump_logs
   stop_pids "$PROGRAM_KEEPER" "$APP_PID"
 }
 windows_titled_at_least() { [ "$(windows_titled "$1" "$2")" -ge "$3" ]; }
+
+# The notices' words as the user sees them, read over AT-SPI: the step each offers says what comes next. A
+# refusal stands until the program starts again; a session the desktop ended is asked for again at the next
+# start click.
+REFUSED_WORDS="重新启动本程序，在桌面询问时允许它控制输入设备。"
+ENDED_WORDS='点击“开始执行”（正在运行时，先点击“停止执行”）：本程序会再次向桌面请求。'
+# Seconds in which a dialog the program asked for would show.
+DIALOG_SHOWS=5
+ATSPI_IN_ROOT=/usr/local/lib/timedkey-tests/atspi_window.py
+notices_read() { NOTICE=$(in_session /usr/bin/python3 "$ATSPI_IN_ROOT" notices 2>/dev/null | tr '\n' ' ') && [ -n "$NOTICE" ]; }
+# The notice holds words $1 and not $2; adds to the caller's reasons, sets NOTICE (its words).
+notice_says() {
+  NOTICE=""
+  wait_for "$STARTUP" notices_read || { reasons+=" no notice on AT-SPI;"; return; }
+  [[ "$NOTICE" == *"$1"* && "$NOTICE" != *"$2"* ]] || reasons+=" the notice does not say \"$1\" alone;"
+}
 
 # --- What people point the program at, each a native Wayland client (its WAYLAND_DEBUG log shows its window;
 # XWayland has none of that name): Firefox ESR reloading a local page on F5, SDL's key checker on its Wayland
@@ -613,8 +717,8 @@ app_run_reasons() {
 }
 
 # Firefox ESR, with a fresh profile that opens the page alone (no welcome tab, no default-browser question),
-# as the session's user (Firefox refuses root in a user's session); the program's first start with a fresh
-# state folder, its dialog answered as a person would. The page (load_counter.py, outside the root, which
+# as the session's user (Firefox refuses root in a user's session); the program started again with the
+# refusal's state folder: the desktop asks again, and its dialog is answered as a person would. The page (load_counter.py, outside the root, which
 # shares this machine's loopback) stamps each load: the first is the window's opening, each later one a
 # reload by F5.
 page_loads() { grep -c ' load /$' "$WORK/firefox.loads"; }
@@ -642,7 +746,7 @@ firefox_reloads() {
   fi
   if [ -z "$reasons" ]; then
     [ "$(x_windows_titled "reload counter")" -eq 0 ] || reasons+=" Firefox's window is in XWayland;"
-    program_asks state-apps firefox
+    program_asks state-refused firefox
   fi
   if [ -z "$reasons" ]; then
     type_into_dialog alt+i alt+s || reasons+=" the typer did not type;"
@@ -650,7 +754,7 @@ firefox_reloads() {
     wait_for "$STARTUP" wayland_focused "$PROGRAM_DEBUG" || reasons+=" the focus did not come back to the program;"
   fi
   [ -n "$reasons" ] || app_run_reasons "$WORK/firefox.log" reloads_at_least reloads "$WORK/firefox.timeline" reloads_timeline
-  record gnome-firefox-wayland-reloads-on-each-tick "$reasons" "$(reloads) reloads: $FOUND; $ROUTE_SEEN"
+  record "$DESKTOP"-firefox-wayland-reloads-on-each-tick "$reasons" "$(reloads) reloads: $FOUND; $ROUTE_SEEN"
   [ -z "$reasons" ] || dump_logs
   stop_pids "$PROGRAM_KEEPER" $browser
 }
@@ -686,7 +790,7 @@ sdl_checkkeys() {
     reasons+=" the key checker never got the focus;"
   if [ -z "$reasons" ]; then
     dialogs_before=$(dialogs)
-    start_program state-apps checkkeys
+    start_program state-refused checkkeys
     wait_for "$STARTUP" program_focused "$PROGRAM_DEBUG" || reasons+=" no program window with the focus;"
   fi
   if [ -z "$reasons" ]; then
@@ -695,9 +799,69 @@ sdl_checkkeys() {
     [ "$places" -eq 0 ] || reasons+=" $places presses not at F5's place;"
     [ "$(dialogs)" -eq "$dialogs_before" ] || reasons+=" the portal's dialog showed;"
   fi
-  record gnome-sdl-checkkeys-wayland-one-press-per-tick "$reasons" "$FOUND; $ROUTE_SEEN"
+  record "$DESKTOP"-sdl-checkkeys-wayland-one-press-per-tick "$reasons" "$FOUND; $ROUTE_SEEN"
   [ -z "$reasons" ] || dump_logs
   stop_pids "$PROGRAM_KEEPER" "$checker"
+}
+
+# The user logs out and in again with the grant kept: the Shell, its session's bus and everything on it end
+# (the permission store, the portal), the user's runtime folder is emptied (as logind does at the last
+# logout), and all start anew; the home stays, with the permission store's files and the program's state
+# folder. The grant is the permission store's entry of the token the program keeps: where the new session's
+# store still has it, the program's next start must press with no dialog; where the desktop dropped it,
+# after one dialog, answered; and the next start click asks nothing more.
+TOKEN_FILE=$DESK_HOME/state-kept/timedkey/portal-restore-token
+shell_pid() { pgrep --ns "$SESSION_INIT" --nslist pid -x gnome-shell; }
+log_out() {
+  local shell
+  # The session's processes die with it, by SIGKILL: bash need not announce it.
+  disown -a
+  shell=$(shell_pid) && kill -TERM "$shell" && wait_for "$STARTUP" gone "$shell" || return 1
+  end_session
+  find "$ROOT$RUNTIME" -mindepth 1 -delete
+}
+grant_in_store() {
+  in_session gdbus call --session --dest org.freedesktop.impl.portal.PermissionStore \
+    --object-path /org/freedesktop/impl/portal/PermissionStore \
+    --method org.freedesktop.impl.portal.PermissionStore.Lookup remote-desktop "$(cat "$ROOT$TOKEN_FILE")" \
+    >"$WORK/lookup.out" 2>&1
+}
+kept_grant_across_logout() {
+  local reasons="" lost="" seen="" asked=0 dialogs_before kept="still holds"
+  [ -s "$ROOT$TOKEN_FILE" ] || reasons+=" no token kept at $TOKEN_FILE;"
+  grant_in_store || reasons+=" the grant is not in the permission store before the logout: $(cat "$WORK/lookup.out");"
+  log_out || lost+=" the Shell did not end;"
+  start_session >"$WORK/relogin.out" || lost+=" the session did not start again: $(tr '\n' ' ' <"$WORK/relogin.out");"
+  reasons+=$lost
+  if [ -z "$lost" ]; then
+    grant_in_store || kept="no longer holds"
+    dialogs_before=$(dialogs)
+    start_program state-kept relogin
+    wait_for "$STARTUP" program_had_focus "$PROGRAM_DEBUG" || reasons+=" no program window with the focus;"
+  fi
+  if [ -z "$lost" ] && wait_for "$DIALOG_SHOWS" dialog_focused_after "$dialogs_before"; then
+    asked=1
+    [ "$kept" != "still holds" ] || reasons+=" the portal's dialog showed though the permission store kept the grant;"
+    type_into_dialog alt+i alt+s || reasons+=" the typer did not type;"
+    wait_for 20 wayland_focused "$PROGRAM_DEBUG" || type_into_dialog alt+s
+  fi
+  if [ -z "$lost" ]; then
+    wait_for "$STARTUP" program_focused "$PROGRAM_DEBUG" || reasons+=" the focus did not come back to the program;"
+    start_run_into_receiver "$INTERVAL" || reasons+=" the receiver did not get the focus;"
+    wait_for $((STARTUP + 2 * INTERVAL)) releases_since_before 2 ||
+      reasons+=" $(since_before | grep -c ' release ') of 2 presses reached the receiver;"
+    seen=$(events_of "$BEFORE")
+    [ "$seen" = "press $Z_KEY|release $Z_KEY|press $Z_KEY|release $Z_KEY|" ] || reasons+=" the receiver got: $seen;"
+    # The run stopped and started again asks nothing more.
+    back_to_program || reasons+=" the focus did not come back to the program;"
+    type_keys space space || reasons+=" the typer did not type;"
+    WAIT_SCALE=1 wait_for "$DIALOG_SHOWS" dialog_focused_after $((dialogs_before + asked)) &&
+      reasons+=" a dialog showed at the next start click;"
+  fi
+  record "$DESKTOP"-kept-grant-across-a-logout "$reasons" \
+    "after the new log-in the permission store $kept the grant; dialogs: $asked; presses: $seen"
+  [ -z "$reasons" ] || dump_logs
+  stop_pids "$PROGRAM_KEEPER"
 }
 
 # Figures, not checks: the start click to the first press, and the gaps of 20 presses at interval 1.
@@ -725,15 +889,44 @@ dump_logs() {
   echo "  typer: $(tail -n 5 "$WORK/typer.out" | tr '\n' '|')"
 }
 
-if step "gnome session (GNOME Shell, portal, typer) starts" start_session; then
-  check "the session's user cannot open /dev/uinput" uinput_closed_to_desk
+# The user logs out: the Shell, the session's bus and all on it end (the typer, the receiver, the portal and
+# its permission store); the home, with the permission store's files and the program's state, stays.
+end_session() {
+  exec 8>&- 9>&-
+  disown -a
+  stop_pids "$SESSION_KEEPER"
+}
+
+# GNOME of release $1 (a codename), its cases named after "gnome-" and the Shell's major version.
+gnome_desktop() {
+  local started=$SECONDS version
+  RELEASE=$1 WORK=$GNOME_WORK/$1 ROOT=$GNOME_WORK/$1/root APP_PID="" GAP=""
+  mkdir -p "$WORK"
+  step "$RELEASE: a fresh root with GNOME and the Debian 13 package" make_desktop_root || return
+  version=$(in_root "$RELEASE" "$ROOT" gnome-shell --version | grep -oE '[0-9]+' | head -n 1)
+  DESKTOP=gnome-$version
+  step "$DESKTOP: the session (GNOME Shell, portal, typer) starts" start_first_session || return
+  check "$DESKTOP: the session's user cannot open /dev/uinput" uinput_closed_to_desk
   first_start
   second_start
+  layout_change
   desktop_ends_session
   refusal
   firefox_reloads
   sdl_checkkeys
-  measure
-fi
-echo "gnome: cases took $((SECONDS - cases_started)) s"
+  kept_grant_across_logout
+  # The figures of one release suffice: GNOME 50's came out as GNOME 48's.
+  [ "$RELEASE" != "$DEBIAN13" ] || measure
+  end_session
+  stop_processes
+  remove_root "$ROOT"
+  echo "$DESKTOP: cases took $((SECONDS - started)) s"
+}
+
+# Debian 13's GNOME, then Debian testing's; the codenames given choose among them.
+for release in "$DEBIAN13" "$DEBIAN_TESTING"; do
+  [ $# -eq 0 ] || [[ " $* " == *" $release "* ]] || continue
+  gnome_desktop "$release"
+done
+WORK=$GNOME_WORK
 finish

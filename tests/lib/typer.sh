@@ -9,6 +9,7 @@
 
 run_typer() {
   TYPED=0
+  rm -f "$WORK/typer.in"
   mkfifo "$WORK/typer.in"
   "$@" <"$WORK/typer.in" >"$WORK/typer.out" 2>&1 &
   PIDS+=("$!")
@@ -19,7 +20,8 @@ typer_has_typed() { [ "$(grep -c 'typed ' "$WORK/typer.out")" -ge "$TYPED" ]; }
 type_keys() {
   local line
   for line in "$@"; do
-    echo "$line" >&8
+    # In a subshell: a typer that has died fails the line rather than end the script with SIGPIPE.
+    (echo "$line" >&8) 2>/dev/null || return 1
     TYPED=$((TYPED + 1))
   done
   wait_for "$STARTUP" typer_has_typed

@@ -122,7 +122,10 @@ int TypeStandardInput(int fd, const std::string& name) {
         std::printf("ready\n");
         std::fflush(stdout);
         for (std::string line; std::getline(std::cin, line);) {
+            // A layout change replaces the keyboard: the new one must be resumed before it types.
             if (!keyboard.Dispatch(0)) throw std::runtime_error(name + " disconnected");
+            while (!keyboard.Ready())
+                if (!keyboard.Dispatch(100)) throw std::runtime_error(name + " disconnected");
             double lastKeyAt = 0;
             TypeLine(line, [&keyboard, &lastKeyAt](int code, bool pressed) {
                 lastKeyAt = EpochMilliseconds();
