@@ -71,6 +71,9 @@ PROGRAM=/usr/bin/timedkey
 DESK_UID=1000
 DESK_HOME=/home/desk
 RUNTIME=/run/user/$DESK_UID
+# The portal's and its backend's bus service files, held aside while a session starts (see start_session).
+HELD_SERVICES=/usr/share/dbus-1/services-held
+PORTAL_SERVICE=/usr/share/dbus-1/services/org.freedesktop.portal.Desktop.service
 SESSION_ENV=("HOME=$DESK_HOME" "XDG_RUNTIME_DIR=$RUNTIME" WAYLAND_DISPLAY=wayland-0
   "DBUS_SESSION_BUS_ADDRESS=unix:path=$RUNTIME/bus" XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME
   GDK_BACKEND=wayland)
@@ -117,8 +120,11 @@ make_desktop_root() {
 </busconfig>
 CONF
   # The Shell asks the portal at start-up, and the bus would start it and its backend then, before mutter's
-  # service channel is there (see start_session): they start by hand, only.
-  rm "$ROOT"/usr/share/dbus-1/services/org.freedesktop.{portal.Desktop,impl.portal.desktop.gnome}.service
+  # service channel is there (see start_session): they start by hand, and the portal's file comes back once
+  # it runs, as on a desktop, for the bus to start it again where it ends.
+  install -d "$ROOT$HELD_SERVICES"
+  mv "$ROOT"/usr/share/dbus-1/services/org.freedesktop.{portal.Desktop,impl.portal.desktop.gnome}.service \
+    "$ROOT$HELD_SERVICES/"
   # shellcheck disable=SC2016 # dpkg-query's own field
   echo "$(in_root "$RELEASE" "$ROOT" gnome-shell --version), xdg-desktop-portal $(in_root "$RELEASE" "$ROOT" \
     dpkg-query -W -f '${Version}' xdg-desktop-portal)"
@@ -210,6 +216,7 @@ x_display_known() {
 # The user's session: the Shell on its session bus, the portal with its backend, AT-SPI's bus, the typer and
 # the receiver. Sets SESSION_KEEPER, whose end ends them all, as a logout does.
 start_session() {
+  rm -f "$ROOT$PORTAL_SERVICE"
   local keeper setting
   SESSION_INIT=""
   in_session dbus-run-session --config-file=/etc/timedkey-session-bus.conf -- sh -c \
@@ -239,6 +246,9 @@ start_session() {
     echo "portal: $(tail -n 5 "$WORK/portal.log")"
     return 1
   fi
+  # Debian 13's portal (1.20.3) has been seen to end by itself as a program went away after its session had
+  # ended; the bus then starts it again at the next call, as a desktop's does.
+  cp "$ROOT$HELD_SERVICES/org.freedesktop.portal.Desktop.service" "$ROOT$PORTAL_SERVICE"
   # The program's notices, as a screen reader reads them.
   in_session /usr/libexec/at-spi-bus-launcher --launch-immediately >"$WORK/accessibility.log" 2>&1 &
   PIDS+=("$!")
