@@ -112,11 +112,12 @@ set(CPACK_DEBIAN_KEYDEVICE_PACKAGE_CONTROL_EXTRA ${linux_res}/postinst ${linux_r
 
 # The same sources give the same packages: every time inside them (the archive members', the files') is the
 # change log's latest date, as dpkg-buildpackage does, and no package of an earlier version is left beside
-# them to be taken for theirs.
-execute_process(COMMAND dpkg-parsechangelog -l ${package_files}/changelog -S Timestamp
-  OUTPUT_VARIABLE changelog_time OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# them to be taken for theirs. Read as the packages are made, with dpkg-dev (which making them needs anyway),
+# so that a build of the program alone needs none.
 file(WRITE ${package_files}/cpack-settings.cmake
-  "set(ENV{SOURCE_DATE_EPOCH} ${changelog_time})\n"
+  "execute_process(COMMAND dpkg-parsechangelog -l \"${package_files}/changelog\" -S Timestamp\n"
+  "  OUTPUT_VARIABLE changelog_time OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)\n"
+  "set(ENV{SOURCE_DATE_EPOCH} \${changelog_time})\n"
   "file(GLOB earlier \"${PROJECT_BINARY_DIR}/timedkey_*.deb\" \"${PROJECT_BINARY_DIR}/timedkey-keydevice_*.deb\")\n"
   "if(earlier)\n  file(REMOVE \${earlier})\nendif()\n")
 set(CPACK_PROJECT_CONFIG_FILE ${package_files}/cpack-settings.cmake)
