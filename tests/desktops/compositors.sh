@@ -513,8 +513,10 @@ mir_session() {
 # The package, installed by apt in ROOT (of RELEASE); apt's output in WORK/$1.
 install_package() {
   local debs=("$DEBIAN13_BUILD"/timedkey_*.deb)
-  cp "${debs[0]}" "$ROOT/tmp/" || return 1
-  in_root "$RELEASE" "$ROOT" apt-get install -y -q "/tmp/${debs[0]##*/}" >"$WORK/$1" 2>&1 ||
+  cp "${debs[0]}" "$ROOT/tmp/" && mkdir -p "$ROOT/tmp/apt-archives/partial" || return 1
+  # Its archives in the root, away from the release's shared cache, whose lock another root's apt may hold.
+  in_root "$RELEASE" "$ROOT" apt-get install -y -q -o Dir::Cache::Archives=/tmp/apt-archives \
+    "/tmp/${debs[0]##*/}" >"$WORK/$1" 2>&1 ||
     { tail -n 5 "$WORK/$1"; return 1; }
 }
 testing_labwc_session() {

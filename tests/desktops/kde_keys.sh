@@ -80,8 +80,10 @@ EOF
 }
 installs() {
   cp "${debs[0]}" "$WAYLAND_RECEIVER" "$TYPER" tests/lib/atspi_window.py "$root/tmp/" &&
-    chmod 644 "$root/tmp/${debs[0]##*/}" || return 1
-  in_root "$RELEASE" "$root" bash -c "apt-get update -q && apt-get install -y -q /tmp/${debs[0]##*/}" \
+    chmod 644 "$root/tmp/${debs[0]##*/}" && mkdir -p "$root/tmp/apt-archives/partial" || return 1
+  # Its archives in the root, away from the release's shared cache, whose lock another root's apt may hold.
+  in_root "$RELEASE" "$root" bash -c "apt-get update -q &&
+    apt-get install -y -q -o Dir::Cache::Archives=/tmp/apt-archives /tmp/${debs[0]##*/}" \
     >"$WORK/install.log" 2>&1 || { tail -n 20 "$WORK/install.log"; return 1; }
 }
 
