@@ -405,12 +405,13 @@ kill_inside_press() {
     kill_reasons+=" the program never stopped at a key-up (gdb: $(tail -n 3 "$WORK/gdb.out" | tr '\n' '|'));"
   # Killed once the application shows the key-down, while the key is down there: a compositor slowed by a
   # busy machine may not yet have read it when the program dies, and then drops it with the program's
-  # device. Waited for well within the repeat delay, or a key held by the stopped program would repeat.
+  # device. Waited for within the repeat delay (3 s), or a key held by the stopped program would repeat: up
+  # to 2.5 s, since on a busy 2-core machine the Shell took longer than 1.5 s to show it.
   stopped=${EPOCHREALTIME/[.,]/}
-  if WAIT_SCALE=1 wait_for 1.5 chars_at_least "$1" $((had + 1)); then
+  if WAIT_SCALE=1 wait_for 2.5 chars_at_least "$1" $((had + 1)); then
     KILL_AT="the key-down shown $(((${EPOCHREALTIME/[.,]/} - stopped) / 1000)) ms after the stop"
   else
-    KILL_AT="the key-down not shown in 1.5 s"
+    KILL_AT="the key-down not shown in 2.5 s"
   fi
   # Its death by SIGKILL is the point: bash need not announce it.
   disown "$PROGRAM_KEEPER"
